@@ -1,0 +1,65 @@
+// Every limit the program accepts, with the game's stock value. The windows and the
+// command line validate against this one table.
+#pragma once
+
+#include <cstdint>
+#include <limits>
+
+namespace quindle {
+
+template <typename T>
+struct Range {
+    T lowest;   // inclusive
+    T highest;  // inclusive
+    constexpr bool Contains(T v) const { return lowest <= v && v <= highest; }
+};
+
+inline constexpr std::int32_t kIntMax = std::numeric_limits<std::int32_t>::max();
+
+// World boundaries, compared as single-precision floats.
+inline constexpr Range<float> kNorthRange{2000.0f, 1000000.0f};
+inline constexpr Range<float> kSouthRange{-1000000.0f, -2000.0f};
+inline constexpr Range<float> kEastRange{1600.0f, 1000000.0f};
+inline constexpr Range<float> kWestRange{-1000000.0f, -2400.0f};
+inline constexpr Range<float> kHeightRange{80.0f, 80000.0f};
+
+// Stock boundaries of the game.
+inline constexpr float kStockNorth = 2000.0f;
+inline constexpr float kStockSouth = -2000.0f;
+inline constexpr float kStockEast = 1600.0f;
+inline constexpr float kStockWest = -2400.0f;
+inline constexpr float kStockHeight = 80.0f;
+
+// Map limits: the lower bound is the game's own count.
+inline constexpr Range<std::int32_t> kIdeRange{3885, 32768};
+inline constexpr Range<std::int32_t> kTobjRange{385, 32768};
+inline constexpr Range<std::int32_t> kTwoDfxRange{1210, 100000};
+inline constexpr Range<std::int32_t> kIdRange{6500, 32768};
+inline constexpr Range<std::int32_t> kTxdRange{1385, 30000};
+
+// IPL limits: static objects (stored at the site the dynamic field shows, and the
+// other way round), dynamic objects, and the draw distance of map objects.
+inline constexpr Range<std::int32_t> kIplStaticRange{2340, kIntMax};
+inline constexpr Range<std::int32_t> kIplDynamicRange{7000, kIntMax};
+inline constexpr Range<float> kDrawDistanceRange{300.0f, 10000.0f};
+
+// Streaming memory in megabytes; the game's own value is 45.
+inline constexpr Range<std::int32_t> kStreamingRange{45, 2048};
+
+// Node pools: no upper bound beyond the 32-bit range.
+inline constexpr Range<std::int32_t> kPtrNodeRange{50000, kIntMax};
+inline constexpr Range<std::int32_t> kEntryNodeRange{3200, kIntMax};
+inline constexpr Range<std::int32_t> kColModelRange{4400, kIntMax};
+inline constexpr Range<std::int32_t> kObjectNodeRange{460, kIntMax};
+
+}  // namespace quindle
+
+namespace quindle {
+
+// Stock values that are not the lower end of a range above.
+inline constexpr std::int32_t kStockIplSiteA = 7000;   // shown as static objects
+inline constexpr std::int32_t kStockIplSiteB = 2340;   // shown as dynamic objects
+inline constexpr float kStockDrawDistance = 300.0f;
+inline constexpr std::int32_t kStockStreamingMb = 45;
+
+}  // namespace quindle

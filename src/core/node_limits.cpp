@@ -1,0 +1,11 @@
+#include "core/node_limits.h"
+
+namespace quindle {
+
+NodeLimits ReadNodeLimits(const ExecutableImage& image) {
+    NodeLimits values{};
+    for (std::size_t i = 0; i < kNodeSites.size(); ++i) values[i] = image.ReadInt(kNodeSites[i].address);
+    return values;
+}
+
+}  // namespace quindle

@@ -1,0 +1,40 @@
+// Writes a built stock image: quindle-build-image OUT [variant] [length]
+// variant: reference (default), variant1 .. variant4; length: 0 for the natural one.
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "support/image_builder.h"
+
+int main(int argc, char** argv) {
+    using namespace quindle;
+    if (argc < 2) {
+        std::cerr << "usage: quindle-build-image OUT [reference|variant1..variant4] [length]\n";
+        return 1;
+    }
+    Variant variant = Variant::Reference;
+    if (argc > 2) {
+        bool known = false;
+        for (Variant v : testing::kAllVariants) {
+            if (argv[2] == std::string(VariantName(v))) {
+                variant = v;
+                known = true;
+            }
+        }
+        if (!known) {
+            std::cerr << "unknown variant " << argv[2] << "\n";
+            return 1;
+        }
+    }
+    const std::int32_t length = argc > 3 ? static_cast<std::int32_t>(std::strtol(argv[3], nullptr, 10)) : 0;
+    const auto bytes = testing::BuildStockImage(variant, length);
+    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::cerr << "cannot write " << argv[1] << "\n";
+        return 2;
+    }
+    return 0;
+}
