@@ -1,17 +1,12 @@
 #include "support/image_builder.h"
+#include "support/stock_plants.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 #include <stdexcept>
 
-#include "core/bounds.h"
-#include "core/ipl_limits.h"
-#include "core/limits.h"
-#include "core/map_limits.h"
-#include "core/node_limits.h"
 #include "core/section_table.h"
-#include "core/streaming_memory.h"
 #include "core/variant_probes.h"
 
 namespace quindle::testing {
@@ -208,39 +203,12 @@ void ImageBuilder::PlantProbes() {
 }
 
 void ImageBuilder::PlantStockValues() {
-    // Map limits.
-    PlantAnchor(kBuiltObjectCountAnchor, kObjectCountAnchor);
-    PlantInt(kBuiltObjectCountAnchor + kIdeCountAt, kIdeRange.lowest);
-    PlantInt(kBuiltObjectCountAnchor + kTobjCountAt, kTobjRange.lowest);
-    PlantInt(kBuiltObjectCountAnchor + kTwoDfxCountAt, kTwoDfxRange.lowest);
-    PlantAnchor(kBuiltIdCountAnchor, kIdCountAnchor);
-    PlantInt(kBuiltIdCountAnchor + kIdCountAt, kIdRange.lowest);
-    PlantAnchor(kBuiltTxdCountAnchor, kTxdCountAnchor);
-    PlantInt(kBuiltTxdCountAnchor + kTxdCountAt, kTxdRange.lowest);
-
-    // Boundaries: the probe of a not yet redirected image and the read places.
-    PlantAnchor(kBuiltRedirectProbe, kRedirectProbe);
-    PlantAnchor(kBuiltBoundsAnchor, kBoundsAnchor);
-    PlantFloat(kBuiltBoundsAnchor + kBoundsWestAt, kStockWest);
-    PlantFloat(kBuiltBoundsAnchor + kBoundsEastAt, kStockEast);
-    PlantFloat(kBuiltBoundsAnchor + kBoundsSouthAt, kStockSouth);
-    PlantFloat(kBuiltBoundsAnchor + kBoundsNorthAt, kStockNorth);
-    PlantAnchor(kBuiltHeightAnchor, kHeightAnchor);
-    PlantFloat(kBuiltHeightAnchor + kHeightAt, kStockHeight);
-
-    // IPL limits and draw distance.
-    PlantInt(kIplSiteA, kStockIplSiteA);
-    PlantInt(kIplSiteB, kStockIplSiteB);
-    const std::int32_t drawShift = sizeVariant() ? kSizeVariantShift : 0;
-    PlantFloat(kDrawDistanceFirst + drawShift, kStockDrawDistance);
-    PlantFloat(kDrawDistanceSecond + drawShift, kStockDrawDistance);
-
-    // Streaming memory: the short push of the stock game.
-    const std::array<std::uint8_t, 2> push{kPushImm8, static_cast<std::uint8_t>(kStockStreamingMb)};
-    PlantBytes(kStreamingPush, push);
-
-    // Node pools.
-    for (const NodeSite& site : kNodeSites) PlantInt(site.address, site.range.lowest);
+    // One planting routine per concept, each in its own file (stock_*.cpp).
+    PlantStockMapLimits(*this);
+    PlantStockBounds(*this);
+    PlantStockIplLimits(*this);
+    PlantStockStreamingMemory(*this);
+    PlantStockNodeLimits(*this);
 }
 
 std::vector<std::uint8_t> BuildStockImage(Variant variant, std::int32_t fileSize) {

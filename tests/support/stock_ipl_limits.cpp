@@ -1,0 +1,15 @@
+#include "core/ipl_limits.h"
+#include "core/limits.h"
+#include "support/stock_plants.h"
+
+namespace quindle::testing {
+
+void PlantStockIplLimits(ImageBuilder& b) {
+    b.PlantInt(kIplSiteA, kStockIplSiteA);
+    b.PlantInt(kIplSiteB, kStockIplSiteB);
+    const std::int32_t shift = b.sizeVariant() ? kSizeVariantShift : 0;
+    b.PlantFloat(kDrawDistanceFirst + shift, kStockDrawDistance);
+    b.PlantFloat(kDrawDistanceSecond + shift, kStockDrawDistance);
+}
+
+}  // namespace quindle::testing
