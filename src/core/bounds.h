@@ -1,6 +1,7 @@
 // World boundaries: where the image keeps them and how they are read back.
 #pragma once
 
+#include <array>
 #include <optional>
 
 #include "core/image.h"
@@ -29,13 +30,66 @@ inline constexpr std::int32_t kBoundsSouthAt = 16;
 inline constexpr std::int32_t kBoundsNorthAt = 20;
 inline constexpr std::int32_t kHeightAt = 8;
 
+enum class Side { West, East, South, North };
+
 struct Bounds {
     float north = 0;
     float south = 0;
     float east = 0;
     float west = 0;
     bool operator==(const Bounds&) const = default;
+    float operator[](Side side) const;
 };
+
+// One boundary value written at a distance from an anchor: a (squared) bound moved
+// inward by `inset` game units.
+struct BoundWrite {
+    std::int32_t offset;
+    Side side;
+    float inset;
+};
+
+struct AnchorWrites {
+    const char* name;  // for the message when the anchor is missing
+    Anchor anchor;
+    std::array<BoundWrite, 12> writes;
+    std::size_t count;
+};
+
+// The anchors written with plain or inset bounds, in the order of the update.
+inline constexpr std::array<AnchorWrites, 7> kBoundAnchorWrites{{
+    {"InsetAnchor100", kInsetAnchor100,
+     {{{8, Side::East, -100}, {12, Side::West, 100}, {16, Side::North, -100}, {20, Side::South, 100}}}, 4},
+    {"BoundsAnchor", kBoundsAnchor,
+     {{{8, Side::West, 0}, {12, Side::East, 0}, {16, Side::South, 0}, {20, Side::North, 0}}}, 4},
+    {"BoundsAnchor2", kBoundsAnchor2,
+     {{{8, Side::West, 0}, {12, Side::East, 0}, {16, Side::South, 0}, {20, Side::North, 0}}}, 4},
+    {"BoundsAnchor3", kBoundsAnchor3,
+     {{{20, Side::West, 0}, {24, Side::East, 0}, {28, Side::South, 0}, {32, Side::North, 0}}}, 4},
+    {"InsetAnchor10", kInsetAnchor10,
+     {{{24, Side::West, 10}, {28, Side::East, -10}, {32, Side::South, 10}, {36, Side::North, -10}}}, 4},
+    // The float at +28 is left as it is.
+    {"InsetAnchor50", kInsetAnchor50,
+     {{{16, Side::East, -50}, {20, Side::West, 50}, {24, Side::North, -50}, {32, Side::South, 50}}}, 4},
+    // 32-bit immediates of the code that clamps positions to the world.
+    {"BoundsCodeAnchor", kBoundsCodeAnchor,
+     {{{13, Side::West, 0}, {23, Side::South, 0}, {41, Side::East, 0}, {51, Side::North, 0},
+       {95, Side::West, 0}, {105, Side::South, 0}, {131, Side::East, 0}, {141, Side::North, 0},
+       {360, Side::West, 0}, {370, Side::South, 0}, {388, Side::East, 0}, {398, Side::North, 0}}}, 12},
+}};
+
+// Around SectorAnchor: the shared triple before it, bounds and cell size after it.
+inline constexpr std::int32_t kSectorScaleAt = -40;
+inline constexpr std::int32_t kSectorOffsetXAt = -36;
+inline constexpr std::int32_t kSectorOffsetYAt = -32;
+inline constexpr std::int32_t kSectorWestAt = 232;
+inline constexpr std::int32_t kSectorEastAt = 236;
+inline constexpr std::int32_t kSectorSouthAt = 240;
+inline constexpr std::int32_t kSectorNorthAt = 244;
+inline constexpr std::int32_t kSectorCellSizeAt = 248;
+
+// Zeroed by every update.
+inline constexpr std::int32_t kBoundsZeroedFloat = 0x69CC5C;
 
 // The four bounds at BoundsAnchor, or nothing when the anchor is absent.
 std::optional<Bounds> ReadBounds(const ExecutableImage& image);
@@ -43,5 +97,17 @@ std::optional<Bounds> ReadBounds(const ExecutableImage& image);
 std::optional<float> ReadHeight(const ExecutableImage& image);
 // True once the grid instructions read the shared constants (the probe is gone).
 bool IsRedirected(const ExecutableImage& image);
+
+// The smaller extent widened to the larger one, half on each side (single precision).
+Bounds SquareBounds(const Bounds& bounds);
+
+// Writes new bounds and the aircraft height limit everywhere the game keeps them,
+// redirecting the grid instructions first when the image has not been redirected yet.
+// Expects values that passed the range checks. Runs as a transaction: when an anchor or
+// a grid instruction is missing (Refusal) nothing is written.
+void WriteBounds(ExecutableImage& image, float north, float south, float east, float west, float height);
+
+// Points every listed grid instruction at the shared triple (once per image).
+void RedirectSectorConstants(ExecutableImage& image);
 
 }  // namespace quindle

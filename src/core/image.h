@@ -103,4 +103,14 @@ private:
     std::int32_t imageEnd_ = 0;
 };
 
+// Runs a patch on a copy of the image (buffer, windows, ImageEnd) and puts the copy in
+// place only when the patch completed: a patch that throws leaves the image as it was,
+// whatever step failed.
+template <typename Patch>
+void ApplyAsTransaction(ExecutableImage& image, Patch&& patch) {
+    ExecutableImage copy = image;
+    patch(copy);
+    image = std::move(copy);
+}
+
 }  // namespace quindle

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string_view>
 
 namespace quindle {
 
@@ -61,5 +62,16 @@ inline constexpr std::int32_t kStockIplSiteA = 7000;   // shown as static object
 inline constexpr std::int32_t kStockIplSiteB = 2340;   // shown as dynamic objects
 inline constexpr float kStockDrawDistance = 300.0f;
 inline constexpr std::int32_t kStockStreamingMb = 45;
+
+}  // namespace quindle
+
+namespace quindle {
+
+// A field's text as the window reads it: converted (EConvertError on text that is not a
+// number), narrowed to the nearest single-precision float, then checked against the range
+// on the narrowed value (EConvertError with an empty message when outside).
+float ToCheckedFloat(std::string_view text, char decimalSeparator, Range<float> range);
+// The same for an integer field.
+std::int32_t ToCheckedInt(std::string_view text, Range<std::int32_t> range);
 
 }  // namespace quindle
