@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/exit_codes.h"
+#include "cli/set_command.h"
 #include "cli/show_command.h"
 
 int main(int argc, char** argv) {
@@ -17,6 +18,8 @@ int main(int argc, char** argv) {
     show->add_option("EXE", showPath, "the game executable")->required();
     show->add_flag("--json", showJson, "one JSON object on stdout");
 
+    SetCommand set(app);
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -25,5 +28,6 @@ int main(int argc, char** argv) {
     }
 
     if (show->parsed()) return RunShow(showPath, showJson, std::cout, std::cerr);
+    if (set.Parsed()) return set.Run(std::cout, std::cerr);
     return kBadUsage;
 }

@@ -1,0 +1,98 @@
+#include "cli/set_command.h"
+
+#include <ostream>
+
+#include "cli/exit_codes.h"
+#include "core/file_io.h"
+#include "text/text.h"
+
+namespace quindle::cli {
+
+namespace {
+
+std::size_t BytesChanged(const ExecutableImage& before, const ExecutableImage& after) {
+    const auto& a = before.ImageData();
+    const auto& b = after.ImageData();
+    std::size_t changed = 0;
+    for (std::size_t i = 0; i < a.size(); ++i) changed += a[i] != b[i];
+    return changed;
+}
+
+}  // namespace
+
+SetCommand::SetCommand(CLI::App& app) : groups_(MakeSetGroups()) {
+    command_ = app.add_subcommand("set", "Write new limits into the executable (all given groups, or nothing)");
+    command_->add_option("EXE", exe_, "the game executable")->required();
+    command_->add_option("--backup", backup_, "copy EXE as it is on disk to FILE before writing");
+    command_->add_option("--output", output_, "write the result to FILE instead of over EXE");
+    command_->add_flag("--dry-run", dryRun_, "apply everything in memory and write no file");
+    for (auto& group : groups_) group->AddOptions(*command_);
+}
+
+int SetCommand::Run(std::ostream& out, std::ostream& err) {
+    std::vector<SetGroup*> given;
+    for (auto& group : groups_) {
+        if (group->Given()) given.push_back(group.get());
+    }
+    if (given.empty()) {
+        err << "quindle-cli set: give at least one value option (see quindle-cli set --help)\n";
+        return kBadUsage;
+    }
+
+    // Writing over EXE needs it writable now, as the window's open does.
+    const bool inPlace = !output_ && !dryRun_;
+    ExecutableImage image;
+    std::string why;
+    if (!image.LoadImage(exe_, inPlace ? FileAccess::ReadWrite : FileAccess::ReadOnly, &why)) {
+        err << "quindle-cli: cannot open " << exe_ << (inPlace ? " for writing" : "") << ": " << why << "\n";
+        return kFileError;
+    }
+
+    try {
+        const CurrentValues current = ReadCurrentValues(image);
+        for (SetGroup* group : given) {
+            try {
+                group->Validate(current);
+            } catch (const EConvertError& e) {
+                throw UsageError(std::string(group->Name()) + ": " + e.what());
+            }
+        }
+        std::vector<std::string> report;
+        for (SetGroup* group : given) {
+            const ExecutableImage before = image;
+            group->Apply(image);
+            report.push_back(std::string(group->Name()) + ": " + std::to_string(BytesChanged(before, image)) +
+                             " bytes changed" + group->ReportSuffix(before, image));
+        }
+        for (const auto& line : report) out << line << "\n";
+    } catch (const UsageError& e) {
+        err << "quindle-cli set: " << e.what() << "\n";
+        return kBadUsage;
+    } catch (const Refusal& e) {
+        err << "quindle-cli set: " << e.what() << "\n";
+        return kNotSupported;
+    } catch (const InvalidOffsetAbort& e) {
+        err << "quindle-cli set: " << e.what() << "\n";
+        return kNotSupported;
+    }
+
+    if (dryRun_) {
+        out << "dry run: nothing written\n";
+        return kDone;
+    }
+    if (backup_) {
+        if (const FileResult r = CopyFileAtomically(exe_, *backup_); !r) {
+            err << "quindle-cli set: backup not written, nothing written: " << r.error << "\n";
+            return kFileError;
+        }
+    }
+    const std::string target = output_.value_or(exe_);
+    if (const FileResult r = WriteFileAtomically(target, image.ImageData()); !r) {
+        err << "quindle-cli set: " << r.error << "\n";
+        return kFileError;
+    }
+    out << "written to " << target << (backup_ ? " (backup: " + *backup_ + ")" : "") << "\n";
+    return kDone;
+}
+
+}  // namespace quindle::cli

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <iosfwd>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/set_groups.h"
+
+namespace quindle::cli {
+
+// quindle-cli set EXE [value options] [--backup FILE] [--output FILE] [--dry-run]
+class SetCommand {
+public:
+    explicit SetCommand(CLI::App& app);
+    bool Parsed() const { return command_->parsed(); }
+    int Run(std::ostream& out, std::ostream& err);
+
+private:
+    CLI::App* command_;
+    std::string exe_;
+    std::optional<std::string> backup_;
+    std::optional<std::string> output_;
+    bool dryRun_ = false;
+    std::vector<std::unique_ptr<SetGroup>> groups_;
+};
+
+}  // namespace quindle::cli

@@ -1,0 +1,53 @@
+// The value groups of `quindle-cli set`, each applied exactly as the window's update of
+// that group. Each group lives in a file of its own (set_<group>.cpp).
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/image.h"
+#include "core/open_sequence.h"
+
+namespace quindle::cli {
+
+// Bad usage or an invalid value: exit 1, nothing written.
+class UsageError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class SetGroup {
+public:
+    virtual ~SetGroup() = default;
+    // As the report line names it: "bounds", "map", "ipl", "streaming", "nodes".
+    virtual const char* Name() const = 0;
+    virtual void AddOptions(CLI::App& command) = 0;
+    virtual bool Given() const = 0;
+    // Converts and checks the group's values, taking the current ones for options not
+    // given; throws UsageError with the window's message for the group.
+    virtual void Validate(const CurrentValues& current) = 0;
+    // Applies the validated values (Refusal or InvalidOffsetAbort when the executable does
+    // not hold what the patch expects).
+    virtual void Apply(ExecutableImage& image) = 0;
+    // Added to the report line, e.g. the map group's growth of the image.
+    virtual std::string ReportSuffix(const ExecutableImage& /*before*/, const ExecutableImage& /*after*/) const {
+        return {};
+    }
+};
+
+// Every group, in the order they are applied.
+std::vector<std::unique_ptr<SetGroup>> MakeSetGroups();
+
+std::unique_ptr<SetGroup> MakeBoundsGroup();
+
+// Numbers on the command line: C locale, optional sign and exponent ("4e3", "+2000").
+// Throw EConvertError on anything else.
+double ParseNumber(const std::string& text);
+// An integer option: a whole number in the 32-bit range, exponent form included.
+std::int32_t ParseInteger(const std::string& text);
+
+}  // namespace quindle::cli
