@@ -88,14 +88,13 @@ void PlantStockBounds(ImageBuilder& b) {
                                                       static_cast<std::uint8_t>(a >> 16),
                                                       static_cast<std::uint8_t>(a >> 24)};
         b.PlantBytes(g.address, instruction);
-        if (g.hidden) {
-            const std::uint8_t d8 = 0xD8;
-            b.PlantBytes(g.address - 1, std::span(&d8, 1));
-        }
-        if (g.probe) {
-            const std::array<std::uint8_t, 2> fld{0xD9, 0x07};
-            b.PlantBytes(g.address - 2, fld);
-        }
+        // The two bytes before each instruction decide whether the search's matching rule
+        // starts afresh at it: nops (whatever precedes them) make sure it does, a D8 right
+        // before it hides it, and fld dword [edi] makes it the probe.
+        std::array<std::uint8_t, 2> before{0x90, 0x90};
+        if (g.hidden) before[1] = 0xD8;
+        if (g.probe) before = {0xD9, 0x07};
+        b.PlantBytes(g.address - 2, before);
     }
 
     // The read places of the window and the places only the update writes, with the

@@ -1,0 +1,41 @@
+// The boundary update on an image of the game's size: the first one redirects the grid
+// instructions (several dozen searches over the whole image), later ones only write values.
+#include <benchmark/benchmark.h>
+
+#include "core/bounds.h"
+#include "core/open_sequence.h"
+#include "support/image_builder.h"
+
+namespace {
+
+using namespace quindle;
+
+ExecutableImage OpenedGameSizedImage() {
+    ExecutableImage image(testing::ImageBuilder({Variant::Reference, kSizeVariantLength, true, true}).Build());
+    ReadCurrentValues(image);
+    return image;
+}
+
+void BM_WriteBoundsFirst(benchmark::State& state) {
+    const ExecutableImage opened = OpenedGameSizedImage();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ExecutableImage image = opened;
+        state.ResumeTiming();
+        WriteBounds(image, 4000, -4000, 3000, -3000, 500);
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_WriteBoundsFirst)->Unit(benchmark::kMillisecond);
+
+void BM_WriteBoundsLater(benchmark::State& state) {
+    ExecutableImage image = OpenedGameSizedImage();
+    WriteBounds(image, 4000, -4000, 3000, -3000, 500);
+    for (auto _ : state) {
+        WriteBounds(image, 5000, -5000, 5000, -5000, 600);
+        benchmark::DoNotOptimize(image);
+    }
+}
+BENCHMARK(BM_WriteBoundsLater)->Unit(benchmark::kMillisecond);
+
+}  // namespace
