@@ -73,6 +73,20 @@ fs::path TemporaryBeside(const fs::path& target) {
     return target.parent_path() / ("." + target.filename().string() + ".quindle-" + suffix + ".tmp");
 }
 
+// The temporary file while it is being written: whichever way the write is left (a failure, or
+// an exception from the operations), it is closed and removed unless it was renamed into place.
+struct Temporary {
+    fs::path path;
+    int fd = -1;
+    Temporary() = default;
+    Temporary(const Temporary&) = delete;
+    Temporary& operator=(const Temporary&) = delete;
+    ~Temporary() {
+        if (fd >= 0) ::close(fd);
+        if (!path.empty()) ::unlink(path.c_str());
+    }
+};
+
 // Makes the rename itself durable. The new file is complete either way, so a failure here is
 // not reported: the target already holds the new bytes.
 void SyncFolder(const fs::path& folder) {
@@ -101,27 +115,29 @@ FileResult WriteFileAtomically(const fs::path& path, std::span<const std::uint8_
         ops.Close(probe);
     }
 
-    fs::path temporary;
-    int fd = -1;
-    for (int attempt = 0; attempt < kTemporaryAttempts && fd < 0; ++attempt) {
-        temporary = TemporaryBeside(target);
-        fd = ops.Open(temporary.string(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST) break;
+    Temporary temporary;
+    for (int attempt = 0; attempt < kTemporaryAttempts && temporary.fd < 0; ++attempt) {
+        temporary.path = TemporaryBeside(target);
+        temporary.fd = ops.Open(temporary.path.string(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (temporary.fd < 0 && errno != EEXIST) break;
     }
-    if (fd < 0) return Failure(Describe("cannot create a temporary file beside", target, errno));
+    if (temporary.fd < 0) {
+        temporary.path.clear();
+        return Failure(Describe("cannot create a temporary file beside", target, errno));
+    }
 
     // Every failure from here on: drop the temporary, leave the target as it was.
-    const auto abandon = [&](std::string message, bool stillOpen = true) {
-        if (stillOpen) ops.Close(fd);
-        ::unlink(temporary.c_str());
+    const auto abandon = [&](std::string message) {
+        if (temporary.fd >= 0) ops.Close(temporary.fd);
+        temporary.fd = -1;
         return Failure(std::move(message));
     };
 
     if (exists) {
-        if (::fchmod(fd, existing.st_mode & 07777) != 0) {
+        if (::fchmod(temporary.fd, existing.st_mode & 07777) != 0) {
             return abandon(Describe("cannot keep the permissions of", target, errno));
         }
-        if (::fchown(fd, existing.st_uid, existing.st_gid) != 0) {
+        if (::fchown(temporary.fd, existing.st_uid, existing.st_gid) != 0) {
             // Only root can give a file to another owner; anyone else writes their own files,
             // which keep their owner anyway.
         }
@@ -130,18 +146,21 @@ FileResult WriteFileAtomically(const fs::path& path, std::span<const std::uint8_
     std::size_t written = 0;
     while (written < bytes.size()) {
         const std::size_t chunk = std::min(bytes.size() - written, kMaxWriteChunk);
-        const long count = ops.Write(fd, bytes.data() + written, chunk);
+        const long count = ops.Write(temporary.fd, bytes.data() + written, chunk);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) return abandon(Describe("cannot write", target, errno));
         // A write that makes no progress would loop for ever; the disk is as good as full.
         if (count == 0) return abandon(Describe("cannot write", target, ENOSPC));
         written += static_cast<std::size_t>(count);
     }
-    if (ops.Sync(fd) != 0) return abandon(Describe("cannot write", target, errno));
-    if (ops.Close(fd) != 0) return abandon(Describe("cannot write", target, errno), false);
-    if (ops.Rename(temporary.string(), target.string()) != 0) {
-        return abandon(Describe("cannot replace", target, errno), false);
+    if (ops.Sync(temporary.fd) != 0) return abandon(Describe("cannot write", target, errno));
+    const int closed = ops.Close(temporary.fd);
+    temporary.fd = -1;
+    if (closed != 0) return abandon(Describe("cannot write", target, errno));
+    if (ops.Rename(temporary.path.string(), target.string()) != 0) {
+        return abandon(Describe("cannot replace", target, errno));
     }
+    temporary.path.clear();
     SyncFolder(target.parent_path());
     return {};
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <set>
+#include <stdexcept>
 
 #include "core/file_io.h"
 #include "support/failing_file_ops.h"
@@ -70,6 +71,19 @@ TEST(WriteFileAtomically, EveryFailurePointLeavesTheOriginalUntouched) {
         EXPECT_EQ(ReadFileBytes(target), kOld);
         EXPECT_EQ(Names(dir.path()), std::set<std::string>{"gta-vc.exe"});
     }
+}
+
+// An operation that throws leaves no temporary behind either.
+TEST(WriteFileAtomically, AnExceptionFromTheOperationsLeavesNoTemporary) {
+    struct ThrowingOps : FileOps {
+        long Write(int, const void*, std::size_t) override { throw std::runtime_error("gone"); }
+    } ops;
+    TempDir dir;
+    const fs::path target = dir / "gta-vc.exe";
+    WriteFileBytes(target, kOld);
+    EXPECT_THROW(WriteFileAtomically(target, kNew, ops), std::runtime_error);
+    EXPECT_EQ(ReadFileBytes(target), kOld);
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"gta-vc.exe"});
 }
 
 TEST(WriteFileAtomically, WritesEveryByteEvenWhenWritesComeBackShort) {

@@ -1,0 +1,55 @@
+// quindle-grab-windows EXE FOLDER: draws the start window, opens EXE through the real open flow
+// and draws the main window, as start_window.png and main_window.png in FOLDER (the pictures of
+// the README). Only the open dialog is answered by the program; everything else is real.
+#include <QApplication>
+#include <QDir>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/image.h"
+#include "gui/event_guard.h"
+#include "gui/main_window.h"
+#include "gui/qt_dialogs.h"
+#include "gui/start_window.h"
+
+namespace {
+
+class OpenTheGivenFile : public quindle::gui::QtDialogs {
+public:
+    explicit OpenTheGivenFile(QString path) : path_(std::move(path)) {}
+    bool ExecuteOpen(quindle::gui::FileDialogSpec& spec) override {
+        spec.fileName = path_;
+        return true;
+    }
+
+private:
+    QString path_;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    using namespace quindle::gui;
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: quindle-grab-windows EXE FOLDER\n");
+        return 2;
+    }
+    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+
+    OpenTheGivenFile dialogs(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
+    const QDir folder(QString::fromLocal8Bit(argv[2]));
+    EventGuard guard(dialogs, [](int) {});
+    quindle::ExecutableImage image;
+    TForm1 form1(guard);
+    TForm2 form2(form1, image, dialogs, guard);
+
+    form1.show();
+    QApplication::processEvents();
+    if (!form1.grab().save(folder.filePath("start_window.png"))) return 1;
+    form1.VCOpen->click();
+    QApplication::processEvents();
+    if (!form2.isVisible() || !form2.grab().save(folder.filePath("main_window.png"))) return 1;
+    return 0;
+}

@@ -1,0 +1,34 @@
+// quindle: the two windows over the core library.
+#include <QApplication>
+#include <exception>
+
+#include "core/image.h"
+#include "gui/event_guard.h"
+#include "gui/main_window.h"
+#include "gui/qt_dialogs.h"
+#include "gui/start_window.h"
+
+int main(int argc, char** argv) {
+    using namespace quindle::gui;
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
+    // The windows decide when the program ends: closing the start window before an open, or
+    // the main window after its close question (the start window is hidden by then).
+    QApplication::setQuitOnLastWindowClosed(false);
+
+    QtDialogs dialogs;
+    try {
+        EventGuard guard(dialogs, [](int exitCode) { QCoreApplication::exit(exitCode); });
+        quindle::ExecutableImage image;
+        TForm1 form1(guard);
+        TForm2 form2(form1, image, dialogs, guard);
+        form1.show();
+        return QApplication::exec();
+    } catch (const std::exception& error) {
+        dialogs.MessageDlg(QString::fromStdString(error.what()), MessageType::Error, MessageButtons::Ok,
+                           QString::fromUtf8(kApplicationTitle));
+    } catch (...) {
+        dialogs.MessageDlg({}, MessageType::Error, MessageButtons::Ok, QString::fromUtf8(kApplicationTitle));
+    }
+    return kExitFatal;
+}

@@ -1,0 +1,184 @@
+// The main window Form2: five groups of fields showing the limits the opened executable holds,
+// an update button per group, an Info button per field, the save button and two hidden buttons.
+// It owns the flows that talk to the user: opening, saving with a backup, the close question.
+#pragma once
+
+#include <QLabel>
+#include <QPushButton>
+#include <QWidget>
+#include <optional>
+#include <string_view>
+
+#include "core/bounds.h"
+#include "core/file_io.h"
+#include "core/image.h"
+#include "core/ipl_limits.h"
+#include "core/map_limits.h"
+#include "core/node_limits.h"
+#include "gui/dialogs.h"
+#include "gui/event_guard.h"
+#include "gui/labeled_edit.h"
+#include "gui/up_down.h"
+
+namespace quindle::gui {
+
+class TForm1;
+
+class TForm2 : public QWidget {
+    Q_OBJECT
+
+public:
+    // `image` is the run's one executable image; every file write goes through `fileOps`.
+    TForm2(TForm1& form1, ExecutableImage& image, Dialogs& dialogs, EventGuard& guard,
+           FileOps& fileOps = DefaultFileOps());
+
+    // Runs the open dialog, loads the file, swaps the windows and fills the fields.
+    void OpenExecutable();
+    // Offers a backup, then writes the whole image over the executable. False when nothing
+    // was written (the user has been told why).
+    bool SaveExecutable();
+
+    // The readers' part of the window: each sets its fields from the values read from the image.
+    // An absent value (its anchor is not in the image) leaves its field as it is.
+    void ShowObjectLimits(const ObjectLimits& limits);
+    void ShowBounds(const std::optional<Bounds>& bounds, const std::optional<float>& height);
+    void ShowIdLimits(const IdLimits& limits);
+    void ShowIplLimits(const IplLimits& limits);
+    void ShowStreamingMemory(std::int32_t megabytes);
+    void ShowNodeLimits(const NodeLimits& limits);
+
+    // The decimal separator of the numbers in the fields: the user's locale's, unless set.
+    char DecimalSeparator() const { return decimalSeparator_; }
+    void SetDecimalSeparator(char separator) { decimalSeparator_ = separator; }
+
+    // Handlers, each wired to its control's event through the event guard.
+    void FormCloseQuery(QObject* sender, bool& canClose);
+    void FormClose(QObject* sender);
+    void SaveClick(QObject* sender);
+    void UpdateBoundsClick(QObject* sender);
+    void WestBoundChange(QObject* sender);
+    void EastBoundChange(QObject* sender);
+    void NorthBoundChange(QObject* sender);
+    void SouthBoundChange(QObject* sender);
+    void HeightBoundChange(QObject* sender);
+    void PlennClick(QObject* sender);
+    void UpdateMapClick(QObject* sender);
+    void IPLUpdateClick(QObject* sender);
+    void StrMemUpdateClick(QObject* sender);
+    void StrMemArrowClick(QObject* sender, UpDownButton button);
+    void StrMemClick(QObject* sender);
+    void Button1Click(QObject* sender);
+    void TestButtonClick(QObject* sender);
+    void waterClick(QObject* sender);
+    void WestInfoClick(QObject* sender);
+    void EastInfoClick(QObject* sender);
+    void NorthInfoClick(QObject* sender);
+    void SouthInfoClick(QObject* sender);
+    void HeightInfoClick(QObject* sender);
+    void IDEInfoClick(QObject* sender);
+    void IDInfoClick(QObject* sender);
+    void TXDInfoClick(QObject* sender);
+    void Info2dfxClick(QObject* sender);
+    void TobjInfoClick(QObject* sender);
+    void StrMemInfoClick(QObject* sender);
+    void IPLDynamicInfoClick(QObject* sender);
+    void IPLStaticInfoClick(QObject* sender);
+    void IPLDrawDistanceInfoClick(QObject* sender);
+    void PathsInfoClick(QObject* sender);
+    void PtrNodeInfoClick(QObject* sender);
+    void EntryNodeInfoClick(QObject* sender);
+    void ColModelInfoClick(QObject* sender);
+    void ObjectNodeInfoClick(QObject* sender);
+
+    // Boundaries
+    QLabel* BoundariesText;
+    QPushButton* UpdateBounds;
+    LabeledEdit* WestBound;
+    QPushButton* WestInfo;
+    LabeledEdit* EastBound;
+    QPushButton* EastInfo;
+    LabeledEdit* NorthBound;
+    QPushButton* NorthInfo;
+    LabeledEdit* SouthBound;
+    QPushButton* SouthInfo;
+    LabeledEdit* HeightBound;
+    QPushButton* HeightInfo;
+    QPushButton* Plenn;
+    // Map limits
+    QLabel* MapLimitsText;
+    QPushButton* UpdateMap;
+    LabeledEdit* IDEs;
+    QPushButton* IDEInfo;
+    LabeledEdit* IDs;
+    QPushButton* IDInfo;
+    LabeledEdit* TXDs;
+    QPushButton* TXDInfo;
+    LabeledEdit* Obj2dfx;
+    QPushButton* Info2dfx;
+    LabeledEdit* Tobjs;
+    QPushButton* TobjInfo;
+    // Streaming memory
+    QLabel* StrMemText;
+    QPushButton* StrMemUpdate;
+    LabeledEdit* StrMem;
+    UpDown* StrMemArrow;
+    QPushButton* StrMemInfo;
+    // IPLs
+    QLabel* IPLs;
+    QPushButton* IPLUpdate;
+    LabeledEdit* IPLDynamic;
+    QPushButton* IPLDynamicInfo;
+    LabeledEdit* IPLStatic;
+    QPushButton* IPLStaticInfo;
+    LabeledEdit* IPLDrawDistance;
+    QPushButton* IPLDrawDistanceInfo;
+    LabeledEdit* Paths;  // never filled or read
+    QPushButton* PathsInfo;
+    // Nodal limits
+    QLabel* NodalLimits;
+    QPushButton* Button1;
+    LabeledEdit* PtrNode;
+    QPushButton* PtrNodeInfo;
+    LabeledEdit* EntryNode;
+    QPushButton* EntryNodeInfo;
+    LabeledEdit* ColModel;
+    QPushButton* ColModelInfo;
+    LabeledEdit* ObjectNode;
+    QPushButton* ObjectNodeInfo;
+    // The rest
+    QPushButton* Save;
+    QPushButton* TestButton;  // hidden
+    QPushButton* water;       // hidden
+    QLabel* Image1;           // hidden, no picture
+    QLabel* Image2;           // hidden, no picture
+    QLabel* StaticText2;
+
+    FileDialogSpec VCPathsOpenDialog;
+    FileDialogSpec VCPathsBackupDialog;
+    FileDialogSpec VCWaterOpenDialog;
+    FileDialogSpec VCWaterBackupDialog;
+
+protected:
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void CreateControls();
+    void CreateDialogs();
+    void WireEvents();
+    void SetTabOrder();
+    LabeledEdit* MakeEdit(const char* name, const QString& caption, const QRect& bounds,
+                          int labelSpacing = LabeledEdit::kDefaultLabelSpacing);
+    QPushButton* MakeInfoButton(const char* name, int left, int top);
+    void OnClick(QPushButton* button, void (TForm2::*handler)(QObject*));
+    void ShowInfo(std::string_view button);
+    QString Number(std::int32_t value) const;
+
+    TForm1& form1_;
+    ExecutableImage& image_;
+    Dialogs& dialogs_;
+    EventGuard& guard_;
+    FileOps& fileOps_;
+    char decimalSeparator_;
+};
+
+}  // namespace quindle::gui

@@ -1,0 +1,46 @@
+#include "gui/start_window.h"
+
+#include <QCloseEvent>
+
+#include "gui/form_layout.h"
+#include "gui/main_window.h"
+
+namespace quindle::gui {
+
+TForm1::TForm1(EventGuard& guard) : guard_(guard) {
+    setObjectName("Form1");
+    setWindowTitle(kWindowCaption);
+    PlaceWindow(this, 136, 416, 320, 529);
+    // The window's font is bold; every visible control sets its own.
+    setFont(FormFont(true));
+
+    VCOpen = MakeButton(this, "VCOpen", "Open gta-vc.exe", {88, 176, 137, 33});
+    VCOpen->setFont(FormFont(false));
+    VCOpenLabel = MakeLabel(this, "VCOpenLabel", "Open your game executable...", {88, 216, 142, 13});
+    VCOpenLabel->setFont(FormFont(false));
+    FitLabel(VCOpenLabel);
+    StaticText1 = MakeCreditLine(this, "StaticText1", {8, 472, 297, 18});
+
+    VCOpenDialog.filter = "gta-vc.exe|gta-vc.exe|All Executables (*.exe)|*.exe|All Files|*.*";
+    VCOpenDialog.options = FileDialogOption::HideReadOnly | FileDialogOption::PathMustExist |
+                           FileDialogOption::FileMustExist | FileDialogOption::NoReadOnlyReturn |
+                           FileDialogOption::EnableSizing;
+    VCBackupDialog.title = "Save Backup";
+    VCBackupDialog.fileName = "gta-vc.bak";
+    VCBackupDialog.filter = ".BAK Files|.bak|All Files|*.*";
+    VCBackupDialog.options =
+        FileDialogOption::OverwritePrompt | FileDialogOption::PathMustExist | FileDialogOption::EnableSizing;
+
+    connect(VCOpen, &QPushButton::clicked, this, [this] { guard_.Run([this] { VCOpenClick(VCOpen); }); });
+}
+
+void TForm1::VCOpenClick(QObject* /*sender*/) {
+    if (mainWindow_ != nullptr) mainWindow_->OpenExecutable();
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    event->accept();
+    guard_.Terminate(kExitNormally);
+}
+
+}  // namespace quindle::gui

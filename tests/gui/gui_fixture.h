@@ -1,0 +1,80 @@
+// Both windows as the program creates them, over a scripted Dialogs, with the executable in a
+// temporary folder. The application's end is recorded instead of happening.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "core/file_io.h"
+#include "core/image.h"
+#include "gui/event_guard.h"
+#include "gui/main_window.h"
+#include "gui/start_window.h"
+#include "scripted_dialogs.h"
+#include "support/image_builder.h"
+#include "support/temp_dir.h"
+
+namespace quindle::gui::testing {
+
+// Lets a test swap the file operations of a window that already exists.
+class SwitchableFileOps : public FileOps {
+public:
+    FileOps* target = &DefaultFileOps();
+    int Open(const std::string& path, int flags, int mode) override { return target->Open(path, flags, mode); }
+    long Write(int fd, const void* data, std::size_t size) override { return target->Write(fd, data, size); }
+    int Sync(int fd) override { return target->Sync(fd); }
+    int Close(int fd) override { return target->Close(fd); }
+    int Rename(const std::string& from, const std::string& to) override { return target->Rename(from, to); }
+};
+
+inline QString ToQString(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+
+class GuiTest : public ::testing::Test {
+protected:
+    GuiTest() : savedDirectory_(std::filesystem::current_path()) {
+        form1 = std::make_unique<TForm1>(guard);
+        form2 = std::make_unique<TForm2>(*form1, image, dialogs, guard, fileOps);
+        form2->SetDecimalSeparator('.');
+        form1->show();
+    }
+    // The save makes the executable's folder the current one; the next test starts where this one did.
+    ~GuiTest() override { std::filesystem::current_path(savedDirectory_); }
+
+    // Writes an executable into the temporary folder.
+    std::filesystem::path WriteExe(const std::vector<std::uint8_t>& bytes, const std::string& name = "gta-vc.exe") {
+        const std::filesystem::path path = dir / name;
+        quindle::testing::WriteFileBytes(path, bytes);
+        return path;
+    }
+    // The user clicks "Open gta-vc.exe" and picks `path`.
+    void Open(const std::filesystem::path& path) {
+        dialogs.Confirm(ToQString(path));
+        form1->VCOpen->click();
+    }
+    // A stock executable, opened; the dialog calls of the open are forgotten.
+    std::filesystem::path OpenStock() {
+        const auto path = WriteExe(quindle::testing::BuildStockImage());
+        Open(path);
+        EXPECT_TRUE(form2->isVisible());
+        dialogs.Clear();
+        return path;
+    }
+
+    quindle::testing::TempDir dir;
+    ScriptedDialogs dialogs;
+    std::optional<int> exitCode;  // set when the application was asked to end
+    EventGuard guard{dialogs, [this](int code) { exitCode = code; }};
+    ExecutableImage image;
+    SwitchableFileOps fileOps;
+    std::unique_ptr<TForm1> form1;
+    std::unique_ptr<TForm2> form2;
+
+private:
+    std::filesystem::path savedDirectory_;
+};
+
+}  // namespace quindle::gui::testing

@@ -1,0 +1,244 @@
+// Opening the executable: the dialog, the load and its failures, the swap of the windows and
+// the fields filled from the image.
+#include <QRegularExpression>
+#include <cstring>
+
+#include "core/bounds.h"
+#include "core/ipl_limits.h"
+#include "core/map_limits.h"
+#include "core/streaming_memory.h"
+#include "gui_fixture.h"
+
+namespace quindle::gui::testing {
+namespace {
+
+using quindle::testing::BuildStockImage;
+using quindle::testing::ImageBuilder;
+
+const QString kCannotOpen =
+    "ERROR: File can't be opened!\nIf gta-vc.exe is set to read-only, u hella sux!\nRight-click the file and uncheck it!";
+
+void PokeFloat(ImageBuilder& builder, std::int32_t address, float value) {
+    std::uint8_t bytes[4];
+    std::memcpy(bytes, &value, 4);
+    builder.Poke(builder.OffsetOf(address), bytes);
+}
+
+QString Text(const LabeledEdit* edit) { return edit->text(); }
+
+using OpenTest = GuiTest;
+
+TEST_F(OpenTest, FillsEveryFieldFromAStockExecutable) {
+    const auto path = WriteExe(BuildStockImage());
+    Open(path);
+
+    EXPECT_FALSE(form1->isVisible());
+    EXPECT_TRUE(form2->isVisible());
+    ASSERT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::Open});
+    EXPECT_EQ(form1->VCOpenDialog.fileName, ToQString(path));
+    const std::pair<LabeledEdit*, const char*> expected[] = {
+        {form2->WestBound, "-2400"}, {form2->EastBound, "1600"},   {form2->NorthBound, "2000"},
+        {form2->SouthBound, "-2000"}, {form2->HeightBound, "80"},   {form2->IDEs, "3885"},
+        {form2->IDs, "6500"},         {form2->TXDs, "1385"},        {form2->Obj2dfx, "1210"},
+        {form2->Tobjs, "385"},        {form2->StrMem, "45"},        {form2->IPLStatic, "7000"},
+        {form2->IPLDynamic, "2340"},  {form2->IPLDrawDistance, "300"}, {form2->Paths, ""},
+        {form2->PtrNode, "50000"},    {form2->EntryNode, "3200"},   {form2->ColModel, "4400"},
+        {form2->ObjectNode, "460"},
+    };
+    for (const auto& [edit, text] : expected) EXPECT_EQ(Text(edit), QString(text)) << edit->objectName().toStdString();
+    EXPECT_EQ(form2->StrMemArrow->Position(), 45);
+    // Filling the boundary fields counts as a change.
+    EXPECT_TRUE(form2->UpdateBounds->isEnabled());
+    // The open added its page in memory only.
+    EXPECT_EQ(image.GetImageSize(), static_cast<std::int32_t>(std::filesystem::file_size(path)));
+}
+
+TEST_F(OpenTest, TheMainWindowIsShownBeforeItsFieldsAreFilled) {
+    bool checked = false;
+    QObject::connect(form2->IDEs, &QLineEdit::textChanged, form2.get(), [&] {
+        if (checked) return;
+        checked = true;
+        EXPECT_TRUE(form2->isVisible());
+        EXPECT_FALSE(form1->isVisible());
+        EXPECT_TRUE(form2->WestBound->text().isEmpty());
+        EXPECT_TRUE(form2->StrMem->text().isEmpty());
+        EXPECT_FALSE(form2->UpdateBounds->isEnabled());
+    });
+    Open(WriteExe(BuildStockImage()));
+    EXPECT_TRUE(checked);
+}
+
+// Numbers follow the user's decimal separator; bounds keep two decimals, the draw distance up to
+// seven significant digits.
+TEST_F(OpenTest, NumbersUseTheDecimalSeparator) {
+    ImageBuilder builder;
+    PokeFloat(builder, quindle::testing::kBuiltBoundsAnchor + kBoundsNorthAt, 1234.567f);
+    PokeFloat(builder, quindle::testing::kBuiltBoundsAnchor + kBoundsWestAt, -2400.5f);
+    PokeFloat(builder, quindle::testing::kBuiltHeightAnchor + kHeightAt, 0.5f);
+    PokeFloat(builder, kDrawDistanceSecond, 1234.5f);
+    form2->SetDecimalSeparator(',');
+    Open(WriteExe(builder.Build()));
+
+    EXPECT_EQ(Text(form2->NorthBound), "1234,57");
+    EXPECT_EQ(Text(form2->WestBound), "-2400,5");
+    EXPECT_EQ(Text(form2->HeightBound), ",5");
+    EXPECT_EQ(Text(form2->IPLDrawDistance), "1234,5");
+    EXPECT_EQ(Text(form2->EastBound), "1600");
+}
+
+TEST_F(OpenTest, StreamingArrowsStartAtTheValueOnlyWithinTheirRange) {
+    struct Case {
+        const char* what;
+        std::uint8_t opcode;
+        std::int32_t operand;
+        const char* shown;
+        int position;
+    } cases[] = {
+        {"short push of 45", kPushImm8, 0x2D, "45", 45},
+        {"short push of 200 reads unsigned", kPushImm8, 0xC8, "200", 200},
+        {"short push keeps only the low byte", kPushImm8, 0x12345678, "120", 120},
+        {"long push above the range", kPushImm32, 4096, "4096", 45},
+        {"long push at the top of the range", kPushImm32, 2048, "2048", 2048},
+        {"long push below the range", kPushImm32, 44, "44", 45},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        // A fresh pair of windows per case: there is one open per run.
+        form2.reset();
+        form1 = std::make_unique<TForm1>(guard);
+        form2 = std::make_unique<TForm2>(*form1, image, dialogs, guard, fileOps);
+        ImageBuilder builder;
+        builder.Poke(builder.OffsetOf(kStreamingPush), std::span(&c.opcode, 1));
+        builder.PokeInt(builder.OffsetOf(kStreamingOperand), c.operand);
+        Open(WriteExe(builder.Build()));
+        EXPECT_EQ(Text(form2->StrMem), QString(c.shown));
+        EXPECT_EQ(form2->StrMemArrow->Position(), c.position);
+    }
+}
+
+// A value whose anchor is missing leaves its field as it was; with no boundary value at all,
+// nothing changes the boundary fields and Update All stays disabled.
+TEST_F(OpenTest, AbsentValuesLeaveTheirFieldsAlone) {
+    const std::uint8_t broken = 0xEE;
+    ImageBuilder builder;
+    builder.Poke(builder.OffsetOf(quindle::testing::kBuiltBoundsAnchor), std::span(&broken, 1));
+    builder.Poke(builder.OffsetOf(quindle::testing::kBuiltObjectCountAnchor), std::span(&broken, 1));
+    Open(WriteExe(builder.Build()));
+
+    for (LabeledEdit* edit : {form2->WestBound, form2->EastBound, form2->NorthBound, form2->SouthBound, form2->IDEs,
+                              form2->Tobjs, form2->Obj2dfx}) {
+        EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
+    }
+    EXPECT_EQ(Text(form2->HeightBound), "80");
+    EXPECT_EQ(Text(form2->IDs), "6500");
+    EXPECT_TRUE(form2->UpdateBounds->isEnabled());
+
+    form2.reset();
+    form1 = std::make_unique<TForm1>(guard);
+    form2 = std::make_unique<TForm2>(*form1, image, dialogs, guard, fileOps);
+    builder.Poke(builder.OffsetOf(quindle::testing::kBuiltHeightAnchor), std::span(&broken, 1));
+    Open(WriteExe(builder.Build(), "no-bounds.exe"));
+    EXPECT_TRUE(form2->HeightBound->text().isEmpty());
+    EXPECT_FALSE(form2->UpdateBounds->isEnabled());
+}
+
+TEST_F(OpenTest, AFileThatCannotBeLoadedKeepsTheStartWindow) {
+    std::filesystem::create_directory(dir / "folder.exe");
+    for (const std::filesystem::path& path : {dir / "missing.exe", dir / "folder.exe"}) {
+        SCOPED_TRACE(path.string());
+        dialogs.Clear();
+        Open(path);
+        ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::Message}));
+        EXPECT_EQ(dialogs.calls()[1].text, kCannotOpen);
+        EXPECT_TRUE(form1->isVisible());
+        EXPECT_FALSE(form2->isVisible());
+    }
+    // The next click starts afresh: the dialog proposes no file, and a good file opens.
+    dialogs.Clear();
+    OpenStock();
+    EXPECT_TRUE(form2->isVisible());
+}
+
+TEST_F(OpenTest, CancellingTheDialogDoesNothing) {
+    for (int click = 0; click < 2; ++click) {
+        dialogs.Cancel();
+        form1->VCOpen->click();
+    }
+    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::Open}));
+    for (const DialogCall& call : dialogs.calls()) EXPECT_TRUE(call.spec.fileName.isEmpty());
+    EXPECT_TRUE(form1->isVisible());
+    EXPECT_FALSE(form2->isVisible());
+    EXPECT_EQ(image.GetImageSize(), 0);
+}
+
+// The dialog never proposes the previous choice, even after a failed load.
+TEST_F(OpenTest, EveryOpenStartsWithAnEmptyFileName) {
+    Open(dir / "missing.exe");
+    Open(WriteExe(BuildStockImage()));
+    ASSERT_EQ(dialogs.kinds(),
+              (std::vector<DialogKind>{DialogKind::Open, DialogKind::Message, DialogKind::Open}));
+    EXPECT_TRUE(dialogs.calls()[0].spec.fileName.isEmpty());
+    EXPECT_TRUE(dialogs.calls()[2].spec.fileName.isEmpty());
+    EXPECT_EQ(dialogs.calls()[2].spec.title, form1->VCOpenDialog.title);
+    EXPECT_EQ(dialogs.calls()[2].spec.filter, form1->VCOpenDialog.filter);
+}
+
+// A file the core turns away (no section table) is named with the reason; the start window
+// stays and nothing of the file is kept.
+TEST_F(OpenTest, AFileWithoutASectionTableIsTurnedAway) {
+    const struct {
+        const char* name;
+        std::vector<std::uint8_t> bytes;
+    } files[] = {
+        {"empty.exe", {}},
+        {"text.exe", std::vector<std::uint8_t>(5000, 'x')},
+    };
+    for (const auto& file : files) {
+        SCOPED_TRACE(file.name);
+        dialogs.Clear();
+        const auto path = WriteExe(file.bytes, file.name);
+        Open(path);
+        ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::Message}));
+        const QString& text = dialogs.calls()[1].text;
+        EXPECT_TRUE(text.startsWith("ERROR: File can't be used!\n" + ToQString(path))) << text.toStdString();
+        EXPECT_TRUE(text.contains("not a supported executable")) << text.toStdString();
+        EXPECT_TRUE(form1->isVisible());
+        EXPECT_FALSE(form2->isVisible());
+        EXPECT_EQ(image.GetImageSize(), 0);
+        EXPECT_EQ(quindle::testing::ReadFileBytes(path), file.bytes);
+    }
+    dialogs.Clear();
+    OpenStock();
+}
+
+// A file whose section table is usable but which ends before a fixed game address: the fatal
+// message, and the program ends without asking to save.
+TEST_F(OpenTest, AnAddressOutsideTheFileEndsTheProgram) {
+    auto bytes = BuildStockImage();
+    bytes.resize(0x100000);
+    Open(WriteExe(bytes));
+
+    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::MessageDlg}));
+    const DialogCall& fatal = dialogs.calls()[1];
+    EXPECT_TRUE(QRegularExpression("^ERROR: 0x[0-9A-F]{6,} is NOT a valid offset! Quitting\\.\\.\\.$")
+                    .match(fatal.text)
+                    .hasMatch())
+        << fatal.text.toStdString();
+    EXPECT_EQ(fatal.type, MessageType::Error);
+    EXPECT_EQ(fatal.buttons, MessageButtons::Ok);
+    EXPECT_EQ(exitCode, kExitFatal);
+
+    dialogs.Clear();
+    EXPECT_TRUE(form2->close());
+    EXPECT_TRUE(dialogs.calls().empty());
+    EXPECT_EQ(quindle::testing::ReadFileBytes(dir / "gta-vc.exe"), bytes);
+}
+
+TEST_F(OpenTest, ClosingTheStartWindowEndsTheProgram) {
+    EXPECT_TRUE(form1->close());
+    EXPECT_EQ(exitCode, kExitNormally);
+    EXPECT_TRUE(dialogs.calls().empty());
+}
+
+}  // namespace
+}  // namespace quindle::gui::testing

@@ -1,0 +1,224 @@
+// The real Qt dialogs, answered from inside their own event loop: what each kind shows and
+// which answer each button (and Escape) gives.
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QKeyEvent>
+#include <QMessageBox>
+#include <QTimer>
+#include <functional>
+
+#include "gui/qt_dialogs.h"
+#include "scripted_dialogs.h"
+#include "support/temp_dir.h"
+
+namespace quindle::gui {
+namespace {
+
+// Runs `act` on the next modal dialog once it is open. `act` must close it.
+void WhenModal(std::function<void(QWidget*)> act) {
+    auto* timer = new QTimer;
+    auto tries = std::make_shared<int>(0);
+    QObject::connect(timer, &QTimer::timeout, [timer, tries, act] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog == nullptr && ++*tries < 1000) return;
+        timer->stop();
+        timer->deleteLater();
+        if (dialog == nullptr) {
+            ADD_FAILURE() << "no dialog was shown";
+            return;
+        }
+        act(dialog);
+    });
+    timer->start(5);
+}
+
+enum class Press { Ok, Yes, No, Cancel, Escape };
+
+void PressOn(QMessageBox* box, Press press) {
+    switch (press) {
+        case Press::Ok: box->button(QMessageBox::Ok)->click(); return;
+        case Press::Yes: box->button(QMessageBox::Yes)->click(); return;
+        case Press::No: box->button(QMessageBox::No)->click(); return;
+        case Press::Cancel: box->button(QMessageBox::Cancel)->click(); return;
+        case Press::Escape: {
+            QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+            QApplication::sendEvent(box, &escape);
+            return;
+        }
+    }
+}
+
+struct Seen {
+    QString title;
+    QString text;
+    QMessageBox::Icon icon = QMessageBox::NoIcon;
+    QMessageBox::StandardButtons buttons;
+    Qt::TextFormat format = Qt::AutoText;
+};
+
+TEST(QtDialogs, EachMessageKindShowsWhatItShould) {
+    const QString title = QString::fromUtf8(kApplicationTitle);
+    struct Case {
+        const char* what;
+        std::function<Answer(QtDialogs&)> call;
+        Press press;
+        Answer answer;
+        Seen expected;
+    };
+    const Case cases[] = {
+        {"plain message",
+         [](QtDialogs& d) { d.ShowMessage("Save was successful!"); return Answer::Ok; }, Press::Ok, Answer::Ok,
+         {title, "Save was successful!", QMessageBox::NoIcon, QMessageBox::Ok}},
+        {"confirmation",
+         [](QtDialogs& d) { return d.MessageDlg("Back up Vice City?", MessageType::Confirmation, MessageButtons::YesNo, {}); },
+         Press::No, Answer::No, {"Confirm", "Back up Vice City?", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No}},
+        {"Escape on Yes/No answers No",
+         [](QtDialogs& d) { return d.MessageDlg("Go on?", MessageType::Information, MessageButtons::YesNo, {}); },
+         Press::Escape, Answer::No, {"Information", "Go on?", QMessageBox::Information, QMessageBox::Yes | QMessageBox::No}},
+        {"error",
+         [](QtDialogs& d) { return d.MessageDlg("ERROR: 0x001234 is NOT a valid offset! Quitting...", MessageType::Error, MessageButtons::Ok, {}); },
+         Press::Ok, Answer::Ok,
+         {"Error", "ERROR: 0x001234 is NOT a valid offset! Quitting...", QMessageBox::Critical, QMessageBox::Ok}},
+        {"own caption, Escape cancels",
+         [](QtDialogs& d) { return d.MessageDlg("<b>not bold</b>", MessageType::Warning, MessageButtons::OkCancel, "Own"); },
+         Press::Escape, Answer::Cancel, {"Own", "<b>not bold</b>", QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel}},
+        {"application message box",
+         [](QtDialogs& d) { d.ApplicationMessageBox("Number of paths - will be supported in Beta 7", "Number of Paths"); return Answer::Ok; },
+         Press::Ok, Answer::Ok,
+         {"Number of Paths", "Number of paths - will be supported in Beta 7", QMessageBox::NoIcon, QMessageBox::Ok}},
+        {"system message box, Yes",
+         [](QtDialogs& d) { return d.SystemMessageBox("Save /games/gta-vc.exe?", "/games/gta-vc.exe", MessageIcon::Question, MessageButtons::YesNoCancel); },
+         Press::Yes, Answer::Yes,
+         {"/games/gta-vc.exe", "Save /games/gta-vc.exe?", QMessageBox::Question,
+          QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel}},
+        {"system message box, Escape cancels",
+         [](QtDialogs& d) { return d.SystemMessageBox("Save x?", "x", MessageIcon::Question, MessageButtons::YesNoCancel); },
+         Press::Escape, Answer::Cancel,
+         {"x", "Save x?", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel}},
+    };
+    // An open window, so that a box could have an owner.
+    QWidget window;
+    window.show();
+    window.activateWindow();
+    QtDialogs dialogs;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Seen seen;
+        WhenModal([&](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (box == nullptr) {
+                ADD_FAILURE() << "not a message box";
+                dialog->close();
+                return;
+            }
+            seen = {box->windowTitle(), box->text(), box->icon(), box->standardButtons(), box->textFormat()};
+            PressOn(box, c.press);
+        });
+        EXPECT_EQ(c.call(dialogs), c.answer);
+        EXPECT_EQ(seen.title, c.expected.title);
+        EXPECT_EQ(seen.text, c.expected.text);
+        EXPECT_EQ(seen.icon, c.expected.icon);
+        EXPECT_EQ(seen.buttons, c.expected.buttons);
+        EXPECT_EQ(seen.format, Qt::PlainText);
+    }
+}
+
+TEST(QtDialogs, TheSystemMessageBoxHasNoOwner) {
+    QWidget window;
+    window.show();
+    QtDialogs dialogs;
+    bool owned = true;
+    WhenModal([&](QWidget* dialog) {
+        owned = dialog->parentWidget() != nullptr;
+        PressOn(qobject_cast<QMessageBox*>(dialog), Press::No);
+    });
+    EXPECT_EQ(dialogs.SystemMessageBox("Save x?", "x", MessageIcon::Question, MessageButtons::YesNoCancel), Answer::No);
+    EXPECT_FALSE(owned);
+}
+
+// The backup dialog starts in the current folder with its proposed name; a confirmed run
+// remembers the whole path, a cancelled one keeps the name it had.
+TEST(QtDialogs, TheSaveDialogRemembersTheChosenPath) {
+    quindle::testing::TempDir dir;
+    const QString folder = QString::fromStdString(std::filesystem::canonical(dir.path()).string());
+    const QString previous = QDir::currentPath();
+    QDir::setCurrent(folder);
+    FileDialogSpec spec{"Save Backup", "gta-vc.bak", ".BAK Files|.bak|All Files|*.*", {},
+                        FileDialogOption::OverwritePrompt | FileDialogOption::PathMustExist};
+    QtDialogs dialogs;
+
+    WhenModal([&](QWidget* dialog) { dialog->close(); });
+    EXPECT_FALSE(dialogs.ExecuteSave(spec));
+    EXPECT_EQ(spec.fileName, "gta-vc.bak");
+
+    QString title;
+    QStringList filters;
+    QString directory;
+    WhenModal([&](QWidget* dialog) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+        if (fileDialog == nullptr) {
+            ADD_FAILURE() << "not a file dialog";
+            dialog->close();
+            return;
+        }
+        title = fileDialog->windowTitle();
+        filters = fileDialog->nameFilters();
+        directory = fileDialog->directory().absolutePath();
+        // Through QDialog, where accept is public; the file dialog's own override runs.
+        static_cast<QDialog*>(fileDialog)->accept();
+    });
+    EXPECT_TRUE(dialogs.ExecuteSave(spec));
+    EXPECT_EQ(title, "Save Backup");
+    EXPECT_EQ(filters, QtNameFilters(spec.filter));
+    EXPECT_EQ(directory, folder);
+    EXPECT_EQ(spec.fileName, folder + "/gta-vc.bak");
+    QDir::setCurrent(previous);
+}
+
+TEST(QtDialogs, TheOpenDialogReturnsTheChosenFile) {
+    quindle::testing::TempDir dir;
+    quindle::testing::WriteFileBytes(dir / "gta-vc.exe", std::vector<std::uint8_t>{1, 2, 3});
+    const QString folder = QString::fromStdString(std::filesystem::canonical(dir.path()).string());
+    FileDialogSpec spec{{}, {}, "gta-vc.exe|gta-vc.exe|All Files|*.*", folder,
+                        FileDialogOption::FileMustExist | FileDialogOption::PathMustExist};
+    QtDialogs dialogs;
+    QFileDialog::FileMode mode = QFileDialog::AnyFile;
+    WhenModal([&](QWidget* dialog) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+        if (fileDialog == nullptr) {
+            ADD_FAILURE() << "not a file dialog";
+            dialog->close();
+            return;
+        }
+        mode = fileDialog->fileMode();
+        fileDialog->selectFile("gta-vc.exe");
+        // Through QDialog, where accept is public; the file dialog's own override runs.
+        static_cast<QDialog*>(fileDialog)->accept();
+    });
+    EXPECT_TRUE(dialogs.ExecuteOpen(spec));
+    EXPECT_EQ(mode, QFileDialog::ExistingFile);
+    EXPECT_EQ(spec.fileName, folder + "/gta-vc.exe");
+}
+
+TEST(QtNameFilters, TurnsBarSeparatedPairsIntoQtFilters) {
+    const struct {
+        const char* filter;
+        QStringList expected;
+    } cases[] = {
+        {"gta-vc.exe|gta-vc.exe|All Executables (*.exe)|*.exe|All Files|*.*",
+         {"gta-vc.exe (gta-vc.exe)", "All Executables (*.exe) (*.exe)", "All Files (*)"}},
+        {".BAK Files|.bak|All Files|*.*", {".BAK Files (.bak)", "All Files (*)"}},
+        {"Pictures|*.bmp;*.png", {"Pictures (*.bmp *.png)"}},
+        {"", {}},
+        {"A description without a pattern", {}},
+        {"Nothing||Text|*.txt", {"Text (*.txt)"}},
+    };
+    for (const auto& c : cases) EXPECT_EQ(QtNameFilters(c.filter), c.expected) << c.filter;
+}
+
+}  // namespace
+}  // namespace quindle::gui

@@ -1,0 +1,266 @@
+// Saving with and without a backup, the failures of either write, and the close question.
+#include <unistd.h>
+
+#include "support/failing_file_ops.h"
+#include "gui_fixture.h"
+
+namespace quindle::gui::testing {
+namespace {
+
+using quindle::testing::BuildStockImage;
+using quindle::testing::FailingFileOps;
+using quindle::testing::FailStep;
+using quindle::testing::ReadFileBytes;
+
+const QString kCannotOpen =
+    "ERROR: File can't be opened!\nIf gta-vc.exe is set to read-only, u hella sux!\nRight-click the file and uncheck it!";
+
+class SaveTest : public GuiTest {
+protected:
+    void SetUp() override {
+        exe = OpenStock();
+        original = ReadFileBytes(exe);
+        // Opening changed the image (it added a page), so a save is visible on disk.
+        ASSERT_NE(image.ImageData(), original);
+    }
+    void ExpectSaveQuestion(const DialogCall& call) {
+        EXPECT_EQ(call.kind, DialogKind::MessageDlg);
+        EXPECT_EQ(call.text, "Back up Vice City?");
+        EXPECT_EQ(call.type, MessageType::Confirmation);
+        EXPECT_EQ(call.buttons, MessageButtons::YesNo);
+        EXPECT_TRUE(call.caption.isEmpty());
+    }
+    void ExpectUntouched() {
+        EXPECT_EQ(ReadFileBytes(exe), original);
+        EXPECT_FALSE(std::filesystem::exists(dir / "gta-vc.bak"));
+    }
+    std::size_t FilesInFolder() const {
+        return static_cast<std::size_t>(std::distance(std::filesystem::directory_iterator(dir.path()), {}));
+    }
+
+    std::filesystem::path exe;
+    std::vector<std::uint8_t> original;
+};
+
+TEST_F(SaveTest, WithoutBackup) {
+    dialogs.Answer(Answer::No);
+    form2->Save->click();
+
+    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Message}));
+    ExpectSaveQuestion(dialogs.calls()[0]);
+    EXPECT_EQ(dialogs.calls()[1].text, "Save was successful!");
+    EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
+    EXPECT_EQ(FilesInFolder(), 1u);
+    // The backup dialog would start in the executable's folder.
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::canonical(dir.path()));
+}
+
+TEST_F(SaveTest, CancellingTheBackupDialogStillSaves) {
+    dialogs.Answer(Answer::Yes);
+    dialogs.Cancel();
+    form2->Save->click();
+
+    ASSERT_EQ(dialogs.kinds(),
+              (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::Message}));
+    EXPECT_EQ(dialogs.calls()[1].spec.title, "Save Backup");
+    EXPECT_EQ(dialogs.calls()[1].spec.fileName, "gta-vc.bak");
+    EXPECT_EQ(dialogs.calls()[2].text, "Save was successful!");
+    EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
+    EXPECT_EQ(FilesInFolder(), 1u);
+}
+
+// The backup holds the file on disk, not the image: first the executable as opened, after a
+// save the executable as that save wrote it. The dialog proposes the last backup's name again.
+TEST_F(SaveTest, EachBackupHoldsTheFileAsLastSaved) {
+    const auto backup = dir / "gta-vc.bak";
+    dialogs.Answer(Answer::Yes);
+    dialogs.Confirm(ToQString(backup));
+    form2->Save->click();
+    EXPECT_EQ(ReadFileBytes(backup), original);
+    const auto firstSave = ReadFileBytes(exe);
+    EXPECT_EQ(firstSave, image.ImageData());
+
+    image.WriteInt(0x1000, 0x12345678);
+    dialogs.Clear();
+    dialogs.Answer(Answer::Yes);
+    dialogs.Confirm(ToQString(backup));
+    form2->Save->click();
+
+    ASSERT_EQ(dialogs.kinds(),
+              (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::Message}));
+    EXPECT_EQ(dialogs.calls()[1].spec.fileName, ToQString(backup));
+    EXPECT_EQ(ReadFileBytes(backup), firstSave);
+    EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
+    EXPECT_NE(firstSave, image.ImageData());
+}
+
+// A backup that cannot be written completely stops the save before the executable is touched.
+TEST_F(SaveTest, AFailedBackupStopsTheSave) {
+    std::filesystem::create_directory(dir / "folder.bak");
+    struct Case {
+        const char* what;
+        std::filesystem::path backup;
+        FailingFileOps ops;
+    } cases[] = {
+        {"the backup name is a folder", dir / "folder.bak", FailingFileOps({})},
+        {"the disk fills up during the backup", dir / "gta-vc.bak", FailingFileOps({FailStep::Write, 1, 4096})},
+        {"the backup cannot be renamed into place", dir / "gta-vc.bak", FailingFileOps({FailStep::Rename, 1})},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fileOps.target = &c.ops;
+        dialogs.Clear();
+        dialogs.Answer(Answer::Yes);
+        dialogs.Confirm(ToQString(c.backup));
+        form2->Save->click();
+
+        ASSERT_EQ(dialogs.kinds(),
+                  (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::MessageDlg}));
+        const DialogCall& error = dialogs.calls()[2];
+        EXPECT_EQ(error.type, MessageType::Error);
+        EXPECT_TRUE(error.text.startsWith("ERROR: The backup could not be written!\n")) << error.text.toStdString();
+        EXPECT_TRUE(error.text.contains(ToQString(c.backup))) << error.text.toStdString();
+        EXPECT_TRUE(error.text.endsWith("Nothing was saved: " + ToQString(exe) + " is unchanged."));
+        ExpectUntouched();
+        EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.bak"));
+    }
+}
+
+// Whatever step of writing the executable fails, the file on disk keeps its bytes, the user sees
+// the can't-open message and no success. Root may write read-only files, so a read-only
+// executable is shown by the open for writing failing, as it does for a read-only file.
+TEST_F(SaveTest, AFailedWriteLeavesTheExecutableAsItWas) {
+    struct Case {
+        const char* what;
+        FailingFileOps ops;
+    } cases[] = {
+        {"the executable is read-only", FailingFileOps({FailStep::Open, 1})},
+        {"no temporary file can be made beside it", FailingFileOps({FailStep::Open, 2})},
+        {"the disk fills up", FailingFileOps({FailStep::Write, 1, 100000})},
+        {"the data cannot be synced", FailingFileOps({FailStep::Sync, 1})},
+        {"the temporary cannot be renamed over it", FailingFileOps({FailStep::Rename, 1})},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        fileOps.target = &c.ops;
+        const auto imageBefore = image.ImageData();
+        dialogs.Clear();
+        dialogs.Answer(Answer::No);
+        form2->Save->click();
+
+        ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Message}));
+        EXPECT_EQ(dialogs.calls()[1].text, kCannotOpen);
+        ExpectUntouched();
+        EXPECT_EQ(FilesInFolder(), 1u);
+        EXPECT_EQ(image.ImageData(), imageBefore);
+    }
+    // The image is still there: once the file can be written, the save goes through.
+    fileOps.target = &DefaultFileOps();
+    dialogs.Clear();
+    dialogs.Answer(Answer::No);
+    form2->Save->click();
+    EXPECT_EQ(dialogs.calls().back().text, "Save was successful!");
+    EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
+}
+
+// The executable replaced by a folder after the open cannot be saved over.
+TEST_F(SaveTest, AnExecutableThatBecameAFolderIsNotReplaced) {
+    std::filesystem::remove(exe);
+    std::filesystem::create_directory(exe);
+    dialogs.Answer(Answer::No);
+    form2->Save->click();
+    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Message}));
+    EXPECT_EQ(dialogs.calls()[1].text, kCannotOpen);
+    EXPECT_TRUE(std::filesystem::is_directory(exe));
+}
+
+TEST_F(SaveTest, ARealReadOnlyExecutableIsNotSaved) {
+    if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files; covered by the failing open above";
+    std::filesystem::permissions(exe, std::filesystem::perms(0444));
+    dialogs.Answer(Answer::No);
+    form2->Save->click();
+    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Message}));
+    EXPECT_EQ(dialogs.calls()[1].text, kCannotOpen);
+    EXPECT_EQ(ReadFileBytes(exe), original);
+}
+
+TEST_F(SaveTest, SavingKeepsTheExecutablesPermissions) {
+    std::filesystem::permissions(exe, std::filesystem::perms(0750));
+    dialogs.Answer(Answer::No);
+    form2->Save->click();
+    EXPECT_EQ(std::filesystem::status(exe).permissions(), std::filesystem::perms(0750));
+}
+
+using CloseTest = SaveTest;
+
+void ExpectCloseQuestion(const DialogCall& call, const QString& path) {
+    EXPECT_EQ(call.kind, DialogKind::SystemMessageBox);
+    EXPECT_EQ(call.text, "Save " + path + "?");
+    EXPECT_EQ(call.caption, path);
+    EXPECT_EQ(call.icon, MessageIcon::Question);
+    EXPECT_EQ(call.buttons, MessageButtons::YesNoCancel);
+}
+
+TEST_F(CloseTest, CancelKeepsTheWindowAndItsEdits) {
+    form2->NorthBound->setText("5000");
+    dialogs.Answer(Answer::Cancel);
+    EXPECT_FALSE(form2->close());
+
+    ASSERT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::SystemMessageBox});
+    ExpectCloseQuestion(dialogs.calls()[0], ToQString(exe));
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_EQ(form2->NorthBound->text(), "5000");
+    EXPECT_FALSE(exitCode.has_value());
+    ExpectUntouched();
+}
+
+TEST_F(CloseTest, NoEndsTheProgramWithoutWriting) {
+    dialogs.Answer(Answer::No);
+    EXPECT_TRUE(form2->close());
+    EXPECT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::SystemMessageBox});
+    EXPECT_EQ(exitCode, kExitNormally);
+    ExpectUntouched();
+}
+
+TEST_F(CloseTest, YesSavesAndEndsTheProgram) {
+    dialogs.Answer(Answer::Yes);
+    dialogs.Answer(Answer::No);
+    EXPECT_TRUE(form2->close());
+
+    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::SystemMessageBox, DialogKind::MessageDlg,
+                                                        DialogKind::Message}));
+    ExpectSaveQuestion(dialogs.calls()[1]);
+    EXPECT_EQ(dialogs.calls()[2].text, "Save was successful!");
+    EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
+    EXPECT_EQ(exitCode, kExitNormally);
+}
+
+// Closing after a failed save would throw the user's changes away: the window stays open.
+TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen) {
+    FailingFileOps readOnly({FailStep::Open, 1});
+    fileOps.target = &readOnly;
+    dialogs.Answer(Answer::Yes);
+    dialogs.Answer(Answer::No);
+    EXPECT_FALSE(form2->close());
+    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::SystemMessageBox, DialogKind::MessageDlg,
+                                                        DialogKind::Message}));
+    EXPECT_EQ(dialogs.calls()[2].text, kCannotOpen);
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_FALSE(exitCode.has_value());
+
+    // So does a backup that fails.
+    FailingFileOps fullDisk({FailStep::Write, 1, 10});
+    fileOps.target = &fullDisk;
+    dialogs.Clear();
+    dialogs.Answer(Answer::Yes);
+    dialogs.Answer(Answer::Yes);
+    dialogs.Confirm(ToQString(dir / "gta-vc.bak"));
+    EXPECT_FALSE(form2->close());
+    EXPECT_EQ(dialogs.kinds().back(), DialogKind::MessageDlg);
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_FALSE(exitCode.has_value());
+    ExpectUntouched();
+}
+
+}  // namespace
+}  // namespace quindle::gui::testing

@@ -1,0 +1,142 @@
+#include "scripted_dialogs.h"
+
+#include <gtest/gtest.h>
+
+namespace quindle::gui::testing {
+
+const char* DialogKindName(DialogKind kind) {
+    switch (kind) {
+        case DialogKind::Message: return "plain message";
+        case DialogKind::MessageDlg: return "message dialog";
+        case DialogKind::AppMessageBox: return "application message box";
+        case DialogKind::SystemMessageBox: return "system message box";
+        case DialogKind::Open: return "open dialog";
+        case DialogKind::Save: return "save dialog";
+    }
+    return "?";
+}
+
+std::ostream& operator<<(std::ostream& out, const DialogCall& call) {
+    out << DialogKindName(call.kind);
+    if (call.kind == DialogKind::Open || call.kind == DialogKind::Save) {
+        return out << " \"" << call.spec.title.toStdString() << "\" file \"" << call.spec.fileName.toStdString()
+                   << "\"";
+    }
+    return out << " caption \"" << call.caption.toStdString() << "\" text \"" << call.text.toStdString() << "\"";
+}
+
+ScriptedDialogs::~ScriptedDialogs() {
+    for (const Scripted& left : script_) {
+        ADD_FAILURE() << "a scripted " << (left.isFile ? "file dialog" : "answer") << " was never asked for";
+    }
+}
+
+void ScriptedDialogs::Answer(quindle::gui::Answer answer) { script_.push_back({false, answer, false, {}}); }
+
+void ScriptedDialogs::Confirm(const QString& fileName) {
+    script_.push_back({true, quindle::gui::Answer::Ok, true, fileName});
+}
+
+void ScriptedDialogs::Cancel() { script_.push_back({true, quindle::gui::Answer::Cancel, false, {}}); }
+
+std::vector<DialogKind> ScriptedDialogs::kinds() const {
+    std::vector<DialogKind> result;
+    for (const DialogCall& call : calls_) result.push_back(call.kind);
+    return result;
+}
+
+void ScriptedDialogs::Record(DialogCall call) {
+    calls_.push_back(call);
+    if (whileOpen) whileOpen(call);
+}
+
+quindle::gui::Answer ScriptedDialogs::NextAnswer(const DialogCall& call) {
+    if (script_.empty() || script_.front().isFile) {
+        ADD_FAILURE() << "unscripted " << call;
+        return quindle::gui::Answer::Cancel;
+    }
+    const quindle::gui::Answer answer = script_.front().answer;
+    script_.pop_front();
+    return answer;
+}
+
+bool ScriptedDialogs::NextFile(const DialogCall& call, FileDialogSpec& spec) {
+    if (script_.empty() || !script_.front().isFile) {
+        ADD_FAILURE() << "unscripted " << call;
+        return false;
+    }
+    const Scripted next = script_.front();
+    script_.pop_front();
+    if (next.confirmed) spec.fileName = next.fileName;
+    return next.confirmed;
+}
+
+void ScriptedDialogs::ShowMessage(const QString& text) {
+    DialogCall call;
+    call.kind = DialogKind::Message;
+    call.text = text;
+    Record(call);
+}
+
+quindle::gui::Answer ScriptedDialogs::MessageDlg(const QString& text, MessageType type, MessageButtons buttons,
+                                                 const QString& caption) {
+    DialogCall call;
+    call.kind = DialogKind::MessageDlg;
+    call.text = text;
+    call.caption = caption;
+    call.type = type;
+    call.buttons = buttons;
+    // An OK-only dialog has nothing to choose: it needs no script.
+    if (buttons == MessageButtons::Ok) {
+        Record(call);
+        return quindle::gui::Answer::Ok;
+    }
+    const quindle::gui::Answer answer = NextAnswer(call);
+    Record(call);
+    return answer;
+}
+
+void ScriptedDialogs::ApplicationMessageBox(const QString& text, const QString& caption) {
+    DialogCall call;
+    call.kind = DialogKind::AppMessageBox;
+    call.text = text;
+    call.caption = caption;
+    Record(call);
+}
+
+quindle::gui::Answer ScriptedDialogs::SystemMessageBox(const QString& text, const QString& caption,
+                                                       MessageIcon icon, MessageButtons buttons) {
+    DialogCall call;
+    call.kind = DialogKind::SystemMessageBox;
+    call.text = text;
+    call.caption = caption;
+    call.icon = icon;
+    call.buttons = buttons;
+    if (buttons == MessageButtons::Ok) {
+        Record(call);
+        return quindle::gui::Answer::Ok;
+    }
+    const quindle::gui::Answer answer = NextAnswer(call);
+    Record(call);
+    return answer;
+}
+
+bool ScriptedDialogs::ExecuteOpen(FileDialogSpec& spec) {
+    DialogCall call;
+    call.kind = DialogKind::Open;
+    call.spec = spec;
+    const bool confirmed = NextFile(call, spec);
+    Record(call);
+    return confirmed;
+}
+
+bool ScriptedDialogs::ExecuteSave(FileDialogSpec& spec) {
+    DialogCall call;
+    call.kind = DialogKind::Save;
+    call.spec = spec;
+    const bool confirmed = NextFile(call, spec);
+    Record(call);
+    return confirmed;
+}
+
+}  // namespace quindle::gui::testing
