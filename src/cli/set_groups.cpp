@@ -9,6 +9,7 @@ namespace quindle::cli {
 std::vector<std::unique_ptr<SetGroup>> MakeSetGroups() {
     std::vector<std::unique_ptr<SetGroup>> groups;
     groups.push_back(MakeBoundsGroup());
+    groups.push_back(MakeMapGroup());
     return groups;
 }
 

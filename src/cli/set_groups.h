@@ -43,6 +43,7 @@ public:
 std::vector<std::unique_ptr<SetGroup>> MakeSetGroups();
 
 std::unique_ptr<SetGroup> MakeBoundsGroup();
+std::unique_ptr<SetGroup> MakeMapGroup();
 
 // Numbers on the command line: C locale, optional sign and exponent ("4e3", "+2000").
 // Throw EConvertError on anything else.

@@ -1,9 +1,14 @@
-// Map limits (IDE, TOBJ, 2dfx, ID, TXD): where the image keeps the current counts.
+// Map limits (IDE, TOBJ, 2dfx, ID, TXD): where the image keeps the current counts, and the
+// update that moves the five arrays into memory added at the end of the game's image.
 #pragma once
 
+#include <array>
 #include <optional>
+#include <string_view>
+#include <vector>
 
 #include "core/image.h"
+#include "core/map_limit_sites.h"
 
 namespace quindle {
 
@@ -16,6 +21,10 @@ inline constexpr std::int32_t kTobjCountAt = 82;    // after ObjectCountAnchor
 inline constexpr std::int32_t kTwoDfxCountAt = 391; // after ObjectCountAnchor
 inline constexpr std::int32_t kIdCountAt = 30;      // after IdCountAnchor
 inline constexpr std::int32_t kTxdCountAt = 9;      // after TxdCountAnchor
+
+inline constexpr char kMapLimitsUpdatedMessage[] = "Map limits have been updated!";
+inline constexpr char kMapLimitsInvalidMessage[] =
+    "One or more limits are invalid or out of range.\n\nMake sure the values are correct and try again.";
 
 struct ObjectLimits {
     std::optional<std::int32_t> ide;
@@ -31,5 +40,56 @@ struct IdLimits {
 // Both readers use searched buffer offsets only, so they work before the section table is read.
 ObjectLimits ReadObjectLimits(const ExecutableImage& image);
 IdLimits ReadIdLimits(const ExecutableImage& image);
+
+// The five limits in the order the window reads its fields.
+struct MapLimitValues {
+    std::int32_t ide;
+    std::int32_t tobj;
+    std::int32_t twoDfx;
+    std::int32_t id;
+    std::int32_t txd;
+};
+
+// The texts of the fields IDEs, Tobjs, Obj2dfx, IDs and TXDs converted and checked in that order;
+// the first text that is not an integer or lies outside its range raises EConvertError.
+MapLimitValues ToCheckedMapLimits(const std::array<std::string_view, 5>& texts);
+// The range check alone, for values that are already numbers (EConvertError, empty message).
+void CheckMapLimitRanges(const MapLimitValues& values);
+
+// The update of the Map Limits group: false (nothing written) when a text is rejected, true
+// after the arrays have been moved. Refusal or InvalidOffsetAbort pass through, with nothing
+// written.
+bool ApplyMapLimits(ExecutableImage& image, const std::array<std::string_view, 5>& texts);
+
+// The growth asked for an array of `bytes` bytes: whole pages, always at least one more than
+// the bytes need (an exact multiple of 4096 still gets a page more).
+constexpr std::int32_t PagesFor(std::int32_t bytes) { return (bytes / 4096 + 1) * 4096; }
+
+// True when an earlier update moved the arrays (the stored IDE count is not the game's own).
+// Refusal when ObjectCountAnchor is missing.
+bool AlreadyPatched(const ExecutableImage& image);
+
+// Moves the three object pools and the two ID tables to new memory at ImageEnd and rewrites
+// every site that holds their addresses, counts and sizes; installs the ID search code the
+// first time. Expects counts within their ranges and the section table read. Runs as a
+// transaction: a site that does not hold what the stock game holds (InvalidOffsetAbort naming
+// it), or a reference that cannot be located (Refusal), leaves the image as it was. Returns
+// the result of the last growth.
+bool PatchMapLimits(ExecutableImage& image, std::int32_t ide, std::int32_t tobj, std::int32_t twoDfx,
+                    std::int32_t id, std::int32_t txd);
+
+// The address sites of one ID table as they are found in the image: the base its sites hold
+// now, the 0 or 8 that every stock site adds to it, and the buffer offsets of each group's
+// sites in ascending order (groups as in `table.groups`; the tail groups are listed sites).
+struct LocatedTable {
+    std::int32_t base = 0;
+    std::int32_t shift = 0;
+    std::vector<std::vector<std::int32_t>> groups;
+};
+
+// Finds the table's sites within the file bytes of the two section windows, reading the image
+// as it stands with the ID search code in place. Refusal when a group has another number of
+// sites than listed or misses a telling row.
+LocatedTable LocateIdTable(const ExecutableImage& image, const IdTable& table, bool alreadyPatched);
 
 }  // namespace quindle

@@ -5,7 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
+#include <array>
 #include <filesystem>
+#include <string>
 
 #include "core/open_sequence.h"
 #include "core/section_table.h"
@@ -396,7 +398,16 @@ void TForm2::PlennClick(QObject* /*sender*/) {
 }
 
 void TForm2::UpdateMapClick(QObject* /*sender*/) {
-    // Completed with the map limits update.
+    // A refusal passes to the event guard, which shows why and lets the program go on; a site
+    // that does not hold its stock value ends the program there.
+    const std::array<std::string, 5> texts{IDEs->text().toStdString(), Tobjs->text().toStdString(),
+                                           Obj2dfx->text().toStdString(), IDs->text().toStdString(),
+                                           TXDs->text().toStdString()};
+    if (ApplyMapLimits(image_, {texts[0], texts[1], texts[2], texts[3], texts[4]})) {
+        dialogs_.ShowMessage(kMapLimitsUpdatedMessage);
+    } else {
+        dialogs_.MessageDlg(kMapLimitsInvalidMessage, MessageType::Error, MessageButtons::Ok, {});
+    }
 }
 
 void TForm2::IPLUpdateClick(QObject* /*sender*/) {
