@@ -11,6 +11,7 @@
 #include "core/water_patch.h"
 #include "core/waterpro.h"
 #include "gui/main_window.h"
+#include "gui/start_window.h"
 
 namespace quindle::gui {
 

@@ -229,7 +229,9 @@ TEST_F(WaterTest, AnUnusableFileLoadsNothing) {
         EXPECT_EQ(image.ImageData(), Patched());
         ExpectNoPictures();
         EXPECT_FALSE(std::filesystem::exists(dir / "maps" / "waterpro.bak"));
-        if (!c.missing) EXPECT_EQ(ReadFileBytes(path), bytes);
+        if (!c.missing) {
+            EXPECT_EQ(ReadFileBytes(path), bytes);
+        }
     }
 }
 
