@@ -5,6 +5,8 @@
 #include <QImage>
 #include <QPixmap>
 #include <filesystem>
+#include <optional>
+#include <span>
 #include <string>
 #include <system_error>
 
@@ -55,6 +57,54 @@ bool IsSameFile(const std::filesystem::path& a, const std::filesystem::path& b) 
     return std::filesystem::equivalent(a, b, error);
 }
 
+// Runs the open dialog until the user picks a file or confirms the cancel (false).
+bool ChooseWaterFile(Dialogs& dialogs, FileDialogSpec& openDialog) {
+    while (!dialogs.ExecuteOpen(openDialog)) {
+        if (dialogs.SystemMessageBox(kCancelQuestion, kWaterCaption, MessageIcon::Information, MessageButtons::YesNo) ==
+            Answer::Yes) {
+            dialogs.SystemMessageBox(kNotAdjusted, kWaterCaption, MessageIcon::Information, MessageButtons::Ok);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Reads the whole file and takes its maps; a file that cannot be read or is too short for them
+// is reported, and nothing comes back.
+std::optional<WaterMaps> ReadWaterFile(Dialogs& dialogs, const QString& waterFile, std::vector<std::uint8_t>& bytes) {
+    std::string unusable;
+    if (const FileResult read = ReadWholeFile(ToPath(waterFile), bytes); !read) {
+        unusable = read.error;
+    } else {
+        try {
+            return ReadWaterMaps(bytes);
+        } catch (const Refusal& refusal) {
+            unusable = refusal.what();
+        }
+    }
+    dialogs.SystemMessageBox("ERROR: File can't be used!\n" + waterFile + "\n\n" + QString::fromStdString(unusable) +
+                                 "\n\nNothing was loaded.",
+                             kWaterCaption, MessageIcon::Error, MessageButtons::Ok);
+    return std::nullopt;
+}
+
+// The backup cannot be skipped: every cancel of the dialog is answered and the dialog comes back.
+// The bytes as read are written; a failed write is reported and the adjustment goes on.
+void BackUpWaterFile(Dialogs& dialogs, FileDialogSpec& backupDialog, const QString& waterFile,
+                     std::span<const std::uint8_t> bytes, FileOps& fileOps) {
+    backupDialog.initialDir = QFileInfo(waterFile).absolutePath();
+    while (!dialogs.ExecuteSave(backupDialog)) {
+        dialogs.SystemMessageBox(kBackupRequired, kBackupRequiredCaption, MessageIcon::None, MessageButtons::Ok);
+    }
+    const QString backup = backupDialog.fileName;
+    if (!IsSameFile(ToPath(waterFile), ToPath(backup)) && WriteFileChecked(ToPath(backup), bytes, fileOps)) {
+        dialogs.MessageDlgOwnButton("Backup saved successfully to " + backup + "!", MessageType::Information,
+                                    QStringLiteral("Backup Successful"), kChillButton);
+    } else {
+        dialogs.SystemMessageBox(kBackupFailed, kErrorCaption, MessageIcon::Error, MessageButtons::Ok);
+    }
+}
+
 }  // namespace
 
 bool TForm2::AdjustWater() {
@@ -66,52 +116,20 @@ bool TForm2::AdjustWater() {
 
     VCWaterOpenDialog.fileName.clear();
     VCWaterOpenDialog.initialDir = QFileInfo(form1_.VCOpenDialog.fileName).absolutePath();
-    while (!dialogs_.ExecuteOpen(VCWaterOpenDialog)) {
-        if (dialogs_.SystemMessageBox(kCancelQuestion, kWaterCaption, MessageIcon::Information,
-                                      MessageButtons::YesNo) == Answer::Yes) {
-            dialogs_.SystemMessageBox(kNotAdjusted, kWaterCaption, MessageIcon::Information, MessageButtons::Ok);
-            return false;
-        }
-    }
+    if (!ChooseWaterFile(dialogs_, VCWaterOpenDialog)) return false;
     const QString waterFile = VCWaterOpenDialog.fileName;
 
     std::vector<std::uint8_t> bytes;
-    WaterMaps maps;
-    std::string unusable;
-    if (const FileResult read = ReadWholeFile(ToPath(waterFile), bytes); !read) {
-        unusable = read.error;
-    } else {
-        try {
-            maps = ReadWaterMaps(bytes);
-        } catch (const Refusal& refusal) {
-            unusable = refusal.what();
-        }
-    }
-    if (!unusable.empty()) {
-        dialogs_.SystemMessageBox("ERROR: File can't be used!\n" + waterFile + "\n\n" +
-                                      QString::fromStdString(unusable) + "\n\nNothing was loaded.",
-                                  kWaterCaption, MessageIcon::Error, MessageButtons::Ok);
-        return false;
-    }
-    dialogs_.ShowMessage(QString::number(maps.n));
+    std::optional<WaterMaps> maps = ReadWaterFile(dialogs_, waterFile, bytes);
+    if (!maps) return false;
+    dialogs_.ShowMessage(QString::number(maps->n));
 
-    VCWaterBackupDialog.initialDir = QFileInfo(waterFile).absolutePath();
-    while (!dialogs_.ExecuteSave(VCWaterBackupDialog)) {
-        dialogs_.SystemMessageBox(kBackupRequired, kBackupRequiredCaption, MessageIcon::None, MessageButtons::Ok);
-    }
-    const QString backup = VCWaterBackupDialog.fileName;
-    if (!IsSameFile(ToPath(waterFile), ToPath(backup)) && WriteFileChecked(ToPath(backup), bytes, fileOps_)) {
-        dialogs_.MessageDlgOwnButton("Backup saved successfully to " + backup + "!", MessageType::Information,
-                                     QStringLiteral("Backup Successful"), kChillButton);
-    } else {
-        dialogs_.SystemMessageBox(kBackupFailed, kErrorCaption, MessageIcon::Error, MessageButtons::Ok);
-    }
-    // A failed backup still loads the maps: the user has been told.
+    BackUpWaterFile(dialogs_, VCWaterBackupDialog, waterFile, bytes, fileOps_);
 
-    RotateMap(maps.coarse);
-    RotateMap(maps.fine);
-    Image1->setPixmap(MapPicture(maps.fine));
-    Image2->setPixmap(MapPicture(maps.coarse));
+    RotateMap(maps->coarse);
+    RotateMap(maps->fine);
+    Image1->setPixmap(MapPicture(maps->fine));
+    Image2->setPixmap(MapPicture(maps->coarse));
     return true;
 }
 
