@@ -198,14 +198,20 @@ FileResult ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes)
     return {};
 }
 
+FileResult WriteFileChecked(const fs::path& path, std::span<const std::uint8_t> bytes, FileOps& ops) {
+    if (FileResult written = WriteFileAtomically(path, bytes, ops); !written) return written;
+    std::vector<std::uint8_t> check;
+    if (FileResult reread = ReadWholeFile(path, check); !reread) return reread;
+    if (!std::equal(check.begin(), check.end(), bytes.begin(), bytes.end())) {
+        return Failure("the file " + path.string() + " does not hold what was written to it");
+    }
+    return {};
+}
+
 FileResult CopyFileAtomically(const fs::path& from, const fs::path& backup, FileOps& ops) {
     std::vector<std::uint8_t> bytes;
     if (FileResult read = ReadWholeFile(from, bytes); !read) return read;
-    if (FileResult written = WriteFileAtomically(backup, bytes, ops); !written) return written;
-    std::vector<std::uint8_t> check;
-    if (FileResult reread = ReadWholeFile(backup, check); !reread) return reread;
-    if (check != bytes) return Failure("the backup " + backup.string() + " does not hold what was written to it");
-    return {};
+    return WriteFileChecked(backup, bytes, ops);
 }
 
 }  // namespace quindle

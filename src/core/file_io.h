@@ -40,11 +40,14 @@ struct FileResult {
 FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                                FileOps& ops = DefaultFileOps());
 
+// WriteFileAtomically, then the file is read back and compared before success is reported.
+FileResult WriteFileChecked(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                            FileOps& ops = DefaultFileOps());
+
 // Reads the whole file; on failure `bytes` is left empty.
 FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
 
-// The file's current bytes on disk copied to `backup` (atomically, through WriteFileAtomically).
-// The backup is read back and compared before success is reported.
+// The file's current bytes on disk copied to `backup` (through WriteFileChecked).
 FileResult CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& backup,
                               FileOps& ops = DefaultFileOps());
 

@@ -46,6 +46,15 @@ struct FileDialogSpec {
     bool operator==(const FileDialogSpec&) const = default;
 };
 
+// A button shown other than the platform shows it: its own caption, made wider and moved to the
+// left by some pixels from where the box would put it.
+struct OwnButton {
+    QString caption;
+    int widenBy = 0;
+    int moveLeftBy = 0;
+    bool operator==(const OwnButton&) const = default;
+};
+
 class Dialogs {
 public:
     virtual ~Dialogs() = default;
@@ -57,6 +66,10 @@ public:
     // "Information", "Confirm").
     virtual Answer MessageDlg(const QString& text, MessageType type, MessageButtons buttons,
                               const QString& caption) = 0;
+
+    // Typed message dialog whose one button, its OK button, has a look of its own.
+    virtual void MessageDlgOwnButton(const QString& text, MessageType type, const QString& caption,
+                                     const OwnButton& okButton) = 0;
 
     // The application's message box: caption and text, one OK button, no icon.
     virtual void ApplicationMessageBox(const QString& text, const QString& caption) = 0;

@@ -435,7 +435,7 @@ void TForm2::TestButtonClick(QObject* /*sender*/) {
 }
 
 void TForm2::waterClick(QObject* /*sender*/) {
-    // Completed with the waterpro.dat adjustment.
+    AdjustWater();
 }
 
 void TForm2::ShowInfo(std::string_view button) {

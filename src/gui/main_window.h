@@ -37,6 +37,9 @@ public:
     // Offers a backup, then writes the whole image over the executable. False when nothing
     // was written (the user has been told why).
     bool SaveExecutable();
+    // Patches the water code, then loads the two maps of a waterpro.dat the user picks into the
+    // hidden images after a required backup of it. False when nothing was loaded.
+    bool AdjustWater();
 
     // The readers' part of the window: each sets its fields from the values read from the image.
     // An absent value (its anchor is not in the image) leaves its field as it is.

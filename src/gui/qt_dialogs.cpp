@@ -1,5 +1,6 @@
 #include "gui/qt_dialogs.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QDir>
 #include <QFileDialog>
@@ -86,6 +87,31 @@ Answer RunBox(QWidget* owner, MessageIcon icon, const QString& caption, const QS
     }
 }
 
+// Keeps a button where its own look puts it: wherever the box's layout places it, it is then
+// widened and moved to the left, and again after any later layout.
+class ButtonNudge : public QObject {
+public:
+    ButtonNudge(QWidget* button, const OwnButton& look) : QObject(button), button_(button), look_(look) {
+        button->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const bool placed = event->type() == QEvent::Move || event->type() == QEvent::Resize;
+        if (placed && button_->geometry() != nudged_) {
+            const QRect laid = button_->geometry();
+            nudged_ = QRect(laid.x() - look_.moveLeftBy, laid.y(), laid.width() + look_.widenBy, laid.height());
+            button_->setGeometry(nudged_);
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QWidget* button_;
+    OwnButton look_;
+    QRect nudged_;
+};
+
 bool RunFileDialog(FileDialogSpec& spec, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(Owner());
     if (!spec.title.isEmpty()) dialog.setWindowTitle(spec.title);
@@ -151,6 +177,17 @@ void QtDialogs::ShowMessage(const QString& text) {
 
 Answer QtDialogs::MessageDlg(const QString& text, MessageType type, MessageButtons buttons, const QString& caption) {
     return RunBox(Owner(), IconOf(type), caption.isEmpty() ? DefaultCaption(type) : caption, text, buttons);
+}
+
+void QtDialogs::MessageDlgOwnButton(const QString& text, MessageType type, const QString& caption,
+                                    const OwnButton& okButton) {
+    QMessageBox box(ToQt(IconOf(type)), caption.isEmpty() ? DefaultCaption(type) : caption, text, QMessageBox::Ok,
+                    Owner());
+    box.setTextFormat(Qt::PlainText);
+    QAbstractButton* ok = box.button(QMessageBox::Ok);
+    ok->setText(okButton.caption);
+    new ButtonNudge(ok, okButton);
+    box.exec();
 }
 
 void QtDialogs::ApplicationMessageBox(const QString& text, const QString& caption) {

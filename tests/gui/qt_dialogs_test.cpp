@@ -204,6 +204,46 @@ TEST(QtDialogs, TheOpenDialogReturnsTheChosenFile) {
     EXPECT_EQ(spec.fileName, folder + "/gta-vc.exe");
 }
 
+// The button of its own look stands where the box would put a button of the same caption,
+// widened and moved to the left by the given pixels.
+TEST(QtDialogs, AButtonOfItsOwnLookIsWidenedAndMoved) {
+    QWidget window;
+    window.show();
+    QtDialogs dialogs;
+    struct Shown {
+        QString title;
+        QString caption;
+        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        QRect button;
+    };
+    const auto show = [&](const OwnButton& look) {
+        Shown shown;
+        WhenModal([&](QWidget* dialog) {
+            auto* box = qobject_cast<QMessageBox*>(dialog);
+            if (box == nullptr) {
+                ADD_FAILURE() << "not a message box";
+                dialog->close();
+                return;
+            }
+            // Whatever the box lays out after it is shown.
+            QApplication::processEvents();
+            QAbstractButton* ok = box->button(QMessageBox::Ok);
+            shown = {box->windowTitle(), ok->text(), box->icon(), ok->geometry()};
+            ok->click();
+        });
+        dialogs.MessageDlgOwnButton("Backup saved successfully to /games/waterpro.bak!", MessageType::Information,
+                                    "Backup Successful", look);
+        return shown;
+    };
+    const Shown plain = show({"CHILL!", 0, 0});
+    const Shown nudged = show({"CHILL!", 10, 5});
+    EXPECT_EQ(nudged.title, "Backup Successful");
+    EXPECT_EQ(nudged.caption, "CHILL!");
+    EXPECT_EQ(nudged.icon, QMessageBox::Information);
+    EXPECT_EQ(plain.caption, "CHILL!");
+    EXPECT_EQ(nudged.button, plain.button.adjusted(-5, 0, 5, 0));
+}
+
 TEST(QtNameFilters, TurnsBarSeparatedPairsIntoQtFilters) {
     const struct {
         const char* filter;

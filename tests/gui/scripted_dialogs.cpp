@@ -96,6 +96,17 @@ quindle::gui::Answer ScriptedDialogs::MessageDlg(const QString& text, MessageTyp
     return answer;
 }
 
+void ScriptedDialogs::MessageDlgOwnButton(const QString& text, MessageType type, const QString& caption,
+                                          const OwnButton& okButton) {
+    DialogCall call;
+    call.kind = DialogKind::MessageDlg;
+    call.text = text;
+    call.caption = caption;
+    call.type = type;
+    call.ownButton = okButton;
+    Record(call);
+}
+
 void ScriptedDialogs::ApplicationMessageBox(const QString& text, const QString& caption) {
     DialogCall call;
     call.kind = DialogKind::AppMessageBox;

@@ -26,6 +26,7 @@ struct DialogCall {
     MessageType type = MessageType::Information;  // MessageDlg
     MessageIcon icon = MessageIcon::None;         // SystemMessageBox
     MessageButtons buttons = MessageButtons::Ok;
+    OwnButton ownButton;  // MessageDlg with a button of its own look; empty caption otherwise
     FileDialogSpec spec;  // Open and Save: the dialog as it was run
 };
 
@@ -50,6 +51,8 @@ public:
     void ShowMessage(const QString& text) override;
     quindle::gui::Answer MessageDlg(const QString& text, MessageType type, MessageButtons buttons,
                                     const QString& caption) override;
+    void MessageDlgOwnButton(const QString& text, MessageType type, const QString& caption,
+                             const OwnButton& okButton) override;
     void ApplicationMessageBox(const QString& text, const QString& caption) override;
     quindle::gui::Answer SystemMessageBox(const QString& text, const QString& caption, MessageIcon icon,
                                           MessageButtons buttons) override;
