@@ -5,11 +5,13 @@
 #include <map>
 
 #include "core/bounds.h"
+#include "core/file_io.h"
 #include "core/limits.h"
 #include "core/open_sequence.h"
 #include "core/sector_redirects.h"
 #include "support/image_builder.h"
 #include "support/stock_plants.h"
+#include "support/temp_dir.h"
 #include "text/text.h"
 
 namespace quindle {
@@ -331,10 +333,13 @@ TEST(RedirectSectorConstants, SizeVariantOperands) {
 TEST(WriteBounds, LaterUpdatesOnlyWriteValues) {
     Opened o = Open();
     WriteBounds(o.image, 4000, -4000, 3000, -3000, 80);
-    const auto first = o.image.ImageData();
+    testing::TempDir dir;
+    ASSERT_TRUE(WriteFileAtomically(dir / "gta-vc.exe", o.image.ImageData()));
 
-    ExecutableImage reopened(first);
+    ExecutableImage reopened;
+    ASSERT_TRUE(reopened.LoadImage(dir / "gta-vc.exe"));
     ReadCurrentValues(reopened);
+    EXPECT_TRUE(IsRedirected(reopened));
     for (ExecutableImage* image : {&o.image, &reopened}) {
         const auto before = image->ImageData();
         WriteBounds(*image, 6000, -6000, 6000, -6000, 900);
@@ -343,6 +348,11 @@ TEST(WriteBounds, LaterUpdatesOnlyWriteValues) {
             const std::int32_t at = o.builder.OffsetOf(g.address);
             EXPECT_EQ(BytesAt(*image, at, 6), BytesAt(before, at, 6));
         }
+        // Nothing but the 46 four-byte values can have changed.
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) changed += before[i] != image->ImageData()[i];
+        EXPECT_GT(changed, 0u);
+        EXPECT_LE(changed, 46u * 4);
     }
 }
 

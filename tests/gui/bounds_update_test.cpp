@@ -147,6 +147,14 @@ TEST_F(BoundsUpdateTest, InvalidFieldsShowOneDialogAndWriteNothing) {
     EXPECT_EQ(Shown(), typed);
     EXPECT_TRUE(form2->UpdateBounds->isEnabled());
     EXPECT_FALSE(IsRedirected(image));
+
+    dialogs.Clear();
+    EXPECT_FALSE(form2->ApplyBounds(form2->UpdateBounds));
+    ExpectOneInvalidDialog();
+    dialogs.Clear();
+    Type(kStockFields);
+    EXPECT_TRUE(form2->ApplyBounds(form2->UpdateBounds));
+    ExpectUpdatedMessage();
 }
 
 // With a comma as the decimal separator, a comma is read and shown, and a point is not accepted.
