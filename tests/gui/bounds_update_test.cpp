@@ -45,9 +45,11 @@ protected:
         return {form2->NorthBound->text(), form2->SouthBound->text(), form2->EastBound->text(),
                 form2->WestBound->text(), form2->HeightBound->text()};
     }
-    // The user clicks Update All. Once the paths fitting asks its question, scripting the
-    // answer belongs here.
+    // The user clicks Update All, or the update runs directly. A successful update ends in the
+    // paths fitting; once that asks its question, the successful cases script the answer and
+    // ExpectUpdatedMessage expects the question after the message.
     void ClickUpdate() { form2->UpdateBounds->click(); }
+    bool Apply() { return form2->ApplyBounds(form2->UpdateBounds); }
 
     void ExpectOneInvalidDialog() {
         ASSERT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::MessageDlg});
@@ -149,11 +151,11 @@ TEST_F(BoundsUpdateTest, InvalidFieldsShowOneDialogAndWriteNothing) {
     EXPECT_FALSE(IsRedirected(image));
 
     dialogs.Clear();
-    EXPECT_FALSE(form2->ApplyBounds(form2->UpdateBounds));
+    EXPECT_FALSE(Apply());
     ExpectOneInvalidDialog();
     dialogs.Clear();
     Type(kStockFields);
-    EXPECT_TRUE(form2->ApplyBounds(form2->UpdateBounds));
+    EXPECT_TRUE(Apply());
     ExpectUpdatedMessage();
 }
 
