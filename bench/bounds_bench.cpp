@@ -1,5 +1,6 @@
 // The boundary update on an image of the game's size: the first one redirects the grid
-// instructions (several dozen searches over the whole image), later ones only write values.
+// instructions (58 searches, through the offsets of their first byte), later ones only write
+// values. Compare with BM_MemchrPass: the first update should cost at most about 70 of those.
 #include <benchmark/benchmark.h>
 
 #include "core/bounds.h"

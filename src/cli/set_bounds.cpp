@@ -7,10 +7,6 @@ namespace quindle::cli {
 
 namespace {
 
-constexpr char kBoundsInvalid[] =
-    "One or more boundaries are invalid or out of range.\n\nMake sure all the values are entered\ncorrectly and try "
-    "again.";
-
 class BoundsGroup : public SetGroup {
 public:
     const char* Name() const override { return "bounds"; }
@@ -39,7 +35,7 @@ public:
             values_.west = Checked(west_, current.bounds ? current.bounds->west : 0, kWestRange);
             height_value_ = Checked(height_, current.height.value_or(0), kHeightRange);
         } catch (const EConvertError&) {
-            throw UsageError(kBoundsInvalid);
+            throw UsageError(kBoundsInvalidMessage);
         }
     }
 

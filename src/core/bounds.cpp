@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/anchor_reads.h"
+#include "core/byte_offsets.h"
 #include "core/sector_redirects.h"
 
 namespace quindle {
@@ -76,10 +77,14 @@ std::int32_t OperandFor(const ExecutableImage& image, std::int32_t operand) {
     return image.IsSizeVariant() && operand >= kSizeVariantOperandsFrom ? operand + kSizeVariantShift : operand;
 }
 
-void RewriteHits(ExecutableImage& image, const std::uint8_t (&opcode)[2], const RedirectPattern& pattern,
-                 std::int32_t replacementOperand) {
+// Every grid instruction begins with the same byte, so the several dozen searches of the
+// redirection walk that byte's offsets instead of passing over the whole image each time.
+static_assert(kFmul[0] == kFadd[0]);
+
+void RewriteHits(ExecutableImage& image, ByteOffsets& index, const std::uint8_t (&opcode)[2],
+                 const RedirectPattern& pattern, std::int32_t replacementOperand) {
     const std::int32_t operand = OperandFor(image, pattern.operand);
-    const auto hits = image.FindAllBytes(Instruction(opcode, operand));
+    const auto hits = FindAllBytes(image, index, Instruction(opcode, operand));
     const auto replacement = Instruction(opcode, OperandFor(image, replacementOperand));
     for (int r = 0; r < pattern.rangeCount; ++r) {
         const HitRange range = pattern.ranges[static_cast<std::size_t>(r)];
@@ -89,15 +94,17 @@ void RewriteHits(ExecutableImage& image, const std::uint8_t (&opcode)[2], const 
                           std::to_string(range.last + 1) + " expected. Nothing was changed.");
         }
         for (int hit = range.first; hit <= range.last; ++hit) {
-            image.WriteBytes(hits[static_cast<std::size_t>(hit)], replacement);
+            const std::int32_t at = hits[static_cast<std::size_t>(hit)];
+            image.WriteBytes(at, replacement);
+            NoteWrite(index, image.ToImageOffset(at), replacement);
         }
     }
 }
 
-void RedirectRowTo(ExecutableImage& image, const RedirectRow& row) {
-    RewriteHits(image, kFmul, row.multiply, kSectorScale);
-    RewriteHits(image, kFadd, row.addX, kSectorOffsetX);
-    RewriteHits(image, kFadd, row.addY, kSectorOffsetY);
+void RedirectRowTo(ExecutableImage& image, ByteOffsets& index, const RedirectRow& row) {
+    RewriteHits(image, index, kFmul, row.multiply, kSectorScale);
+    RewriteHits(image, index, kFadd, row.addX, kSectorOffsetX);
+    RewriteHits(image, index, kFadd, row.addY, kSectorOffsetY);
 }
 
 void WriteFloatNear(ExecutableImage& image, std::int32_t anchorOffset, std::int32_t distance, float value) {
@@ -122,9 +129,10 @@ Bounds SquareBounds(const Bounds& b) {
 }
 
 void RedirectSectorConstants(ExecutableImage& image) {
-    for (const RedirectRow& row : kRedirectRowsBefore) RedirectRowTo(image, row);
-    RewriteHits(image, kFmul, kRow10Multiply, kRow10Target);
-    for (const RedirectRow& row : kRedirectRowsAfter) RedirectRowTo(image, row);
+    ByteOffsets index = FindByteOffsets(image, kFmul[0]);
+    for (const RedirectRow& row : kRedirectRowsBefore) RedirectRowTo(image, index, row);
+    RewriteHits(image, index, kFmul, kRow10Multiply, kRow10Target);
+    for (const RedirectRow& row : kRedirectRowsAfter) RedirectRowTo(image, index, row);
 }
 
 void WriteBounds(ExecutableImage& image, float north, float south, float east, float west, float height) {

@@ -88,6 +88,12 @@ inline constexpr std::int32_t kSectorSouthAt = 240;
 inline constexpr std::int32_t kSectorNorthAt = 244;
 inline constexpr std::int32_t kSectorCellSizeAt = 248;
 
+// The one message for a boundary group with any value not a number or out of range; the
+// window and the command line show it alike.
+inline constexpr char kBoundsInvalidMessage[] =
+    "One or more boundaries are invalid or out of range.\n\nMake sure all the values are entered\ncorrectly and try "
+    "again.";
+
 // Zeroed by every update.
 inline constexpr std::int32_t kBoundsZeroedFloat = 0x69CC5C;
 

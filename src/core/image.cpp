@@ -10,6 +10,7 @@
 #include <limits>
 #include <system_error>
 
+#include "core/byte_offsets.h"
 #include "core/variant_probes.h"
 
 namespace quindle {
@@ -228,20 +229,20 @@ namespace {
 
 // One forward pass with a match counter: on a mismatch the counter drops to 0 and the
 // failing byte is not compared with the first pattern byte again; after a hit the scan
-// goes on behind it. Candidates are located with memchr, so the pass runs at memory
-// speed; only the bytes after a candidate are compared one by one.
-template <typename OnHit>
+// goes on behind it. Only the offsets that hold the first pattern byte can start a match:
+// `next(pos)` gives the first of them at or after pos (or the size when there is none), so
+// the pass jumps from candidate to candidate and compares only the bytes after one.
+template <typename NextCandidate, typename OnHit>
 void ScanWithMatchingRule(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern,
-                          OnHit onHit) {
+                          NextCandidate next, OnHit onHit) {
     const std::size_t length = pattern.size();
     const std::size_t size = image.size();
     if (length == 0 || length > size) return;
     const std::uint8_t* base = image.data();
     std::size_t pos = 0;
     while (pos < size) {
-        const void* found = std::memchr(base + pos, pattern[0], size - pos);
-        if (!found) return;
-        const std::size_t start = static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - base);
+        const std::size_t start = next(pos);
+        if (start >= size) return;
         std::size_t matched = 1;
         while (matched < length && start + matched < size && base[start + matched] == pattern[matched]) {
             ++matched;
@@ -253,6 +254,19 @@ void ScanWithMatchingRule(std::span<const std::uint8_t> image, std::span<const s
             pos = start + matched + 1;  // the failing byte is consumed by the mismatch
         }
     }
+}
+
+// The whole image: memchr finds the candidates, so a pass runs at memory speed.
+template <typename OnHit>
+void ScanWithMatchingRule(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern,
+                          OnHit onHit) {
+    if (pattern.empty()) return;
+    const std::uint8_t* base = image.data();
+    const std::size_t size = image.size();
+    ScanWithMatchingRule(image, pattern, [&](std::size_t pos) {
+        const void* found = std::memchr(base + pos, pattern[0], size - pos);
+        return found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - base) : size;
+    }, onHit);
 }
 
 }  // namespace
@@ -280,6 +294,52 @@ std::vector<std::int32_t> ExecutableImage::FindAllBytes(std::span<const std::uin
         return true;
     });
     return hits;
+}
+
+}  // namespace quindle
+
+namespace quindle {
+
+ByteOffsets FindByteOffsets(const ExecutableImage& image, std::uint8_t value) {
+    ByteOffsets index{value, {}};
+    const std::uint8_t single[1] = {value};
+    ScanWithMatchingRule(image.ImageData(), single, [&](std::int32_t at) {
+        index.offsets.push_back(at);
+        return true;
+    });
+    return index;
+}
+
+std::vector<std::int32_t> FindAllBytes(const ExecutableImage& image, const ByteOffsets& index,
+                                       std::span<const std::uint8_t> pattern) {
+    if (!pattern.empty() && pattern[0] != index.value) {
+        throw std::logic_error("FindAllBytes: the pattern does not begin with the indexed byte");
+    }
+    const auto& data = image.ImageData();
+    const auto& offsets = index.offsets;
+    auto candidate = offsets.begin();
+    std::vector<std::int32_t> hits;
+    ScanWithMatchingRule(data, pattern, [&](std::size_t pos) {
+        // Offsets written over since the index was taken may no longer hold the byte.
+        while (candidate != offsets.end() &&
+               (static_cast<std::size_t>(*candidate) < pos || data[static_cast<std::size_t>(*candidate)] != index.value)) {
+            ++candidate;
+        }
+        return candidate == offsets.end() ? data.size() : static_cast<std::size_t>(*candidate);
+    }, [&](std::int32_t at) {
+        hits.push_back(at);
+        return true;
+    });
+    return hits;
+}
+
+void NoteWrite(ByteOffsets& index, std::int32_t offset, std::span<const std::uint8_t> bytes) {
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        if (bytes[i] != index.value) continue;
+        const auto at = static_cast<std::int32_t>(offset + static_cast<std::int64_t>(i));
+        const auto place = std::lower_bound(index.offsets.begin(), index.offsets.end(), at);
+        if (place == index.offsets.end() || *place != at) index.offsets.insert(place, at);
+    }
 }
 
 }  // namespace quindle

@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/limits.h"
 #include "core/open_sequence.h"
 #include "core/section_table.h"
 #include "gui/form_layout.h"
@@ -27,6 +28,7 @@ const QString kCannotOpenMessage = QStringLiteral(
     "Right-click the file and uncheck it!");
 const QString kBackupQuestion = QStringLiteral("Back up Vice City?");
 const QString kSaveSuccessful = QStringLiteral("Save was successful!");
+const QString kBoundsUpdated = QStringLiteral("Boundaries have been updated!");
 
 // The streaming arrows start where the value is when it is in their range.
 constexpr int kStrMemArrowMin = 45;
@@ -280,8 +282,14 @@ void TForm2::ShowBounds(const std::optional<Bounds>& bounds, const std::optional
         put(EastBound, bounds->east);
         put(SouthBound, bounds->south);
         put(NorthBound, bounds->north);
+    } else {
+        for (LabeledEdit* field : {WestBound, EastBound, SouthBound, NorthBound}) field->clear();
     }
-    if (height) put(HeightBound, *height);
+    if (height) {
+        put(HeightBound, *height);
+    } else {
+        HeightBound->clear();
+    }
 }
 
 void TForm2::ShowIdLimits(const IdLimits& limits) {
@@ -383,8 +391,37 @@ void TForm2::closeEvent(QCloseEvent* event) {
     }
 }
 
-void TForm2::UpdateBoundsClick(QObject* /*sender*/) {
-    // Completed with the boundary update.
+void TForm2::UpdateBoundsClick(QObject* sender) { ApplyBounds(sender); }
+
+bool TForm2::ApplyBounds(QObject* sender) {
+    const auto checked = [this](const LabeledEdit* field, Range<float> range) {
+        return ToCheckedFloat(field->text().toStdString(), decimalSeparator_, range);
+    };
+    float north, south, east, west, height;
+    try {
+        // The first invalid field ends the reading: the ones after it are not looked at.
+        north = checked(NorthBound, kNorthRange);
+        south = checked(SouthBound, kSouthRange);
+        east = checked(EastBound, kEastRange);
+        west = checked(WestBound, kWestRange);
+        height = checked(HeightBound, kHeightRange);
+    } catch (const EConvertError&) {
+        dialogs_.MessageDlg(QString::fromUtf8(kBoundsInvalidMessage), MessageType::Error, MessageButtons::Ok, {});
+        return false;
+    }
+    try {
+        WriteBounds(image_, north, south, east, west, height);
+    } catch (const Refusal& refusal) {
+        // An executable that lacks a place of the update keeps all its bytes; the user may
+        // go on with the other groups.
+        dialogs_.MessageDlg(QString::fromStdString(refusal.what()), MessageType::Error, MessageButtons::Ok, {});
+        return false;
+    }
+    // The fields show what the image now holds: the squared bounds, not what was typed.
+    ShowBounds(ReadBounds(image_), ReadHeight(image_));
+    dialogs_.ShowMessage(kBoundsUpdated);
+    FitPaths(sender);
+    return true;
 }
 
 void TForm2::WestBoundChange(QObject* /*sender*/) { UpdateBounds->setEnabled(true); }
@@ -393,8 +430,11 @@ void TForm2::NorthBoundChange(QObject* /*sender*/) { UpdateBounds->setEnabled(tr
 void TForm2::SouthBoundChange(QObject* /*sender*/) { UpdateBounds->setEnabled(true); }
 void TForm2::HeightBoundChange(QObject* /*sender*/) { UpdateBounds->setEnabled(true); }
 
-void TForm2::PlennClick(QObject* /*sender*/) {
+void TForm2::PlennClick(QObject* sender) { FitPaths(sender); }
+
+bool TForm2::FitPaths(QObject* /*sender*/) {
     // Completed with the paths.ipl fitting.
+    return false;
 }
 
 void TForm2::UpdateMapClick(QObject* /*sender*/) {

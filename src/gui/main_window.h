@@ -42,7 +42,8 @@ public:
     bool AdjustWater();
 
     // The readers' part of the window: each sets its fields from the values read from the image.
-    // An absent value (its anchor is not in the image) leaves its field as it is.
+    // An absent value (its anchor is not in the image) leaves its field as it is; an absent
+    // boundary or height empties its field, which must not show what the image does not hold.
     void ShowObjectLimits(const ObjectLimits& limits);
     void ShowBounds(const std::optional<Bounds>& bounds, const std::optional<float>& height);
     void ShowIdLimits(const IdLimits& limits);
@@ -59,12 +60,17 @@ public:
     void FormClose(QObject* sender);
     void SaveClick(QObject* sender);
     void UpdateBoundsClick(QObject* sender);
+    // Reads the five boundary fields in the order north, south, east, west, height; when all are
+    // valid, writes them and refreshes the fields. False when the user was shown why not.
+    bool ApplyBounds(QObject* sender);
     void WestBoundChange(QObject* sender);
     void EastBoundChange(QObject* sender);
     void NorthBoundChange(QObject* sender);
     void SouthBoundChange(QObject* sender);
     void HeightBoundChange(QObject* sender);
     void PlennClick(QObject* sender);
+    // Offers to fit paths.ipl to the boundaries the image holds.
+    bool FitPaths(QObject* sender);
     void UpdateMapClick(QObject* sender);
     void IPLUpdateClick(QObject* sender);
     void StrMemUpdateClick(QObject* sender);

@@ -40,7 +40,23 @@ TEST_F(CliSet, BoundsWriteExactlyWhatTheWindowWouldAndShowReadsThemBack) {
     const ProcessResult r =
         Cli({"set", exe_, "--north", "4000", "--south", "-4000", "--east", "3000", "--west", "-3000", "--height", "500"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(ReadFileBytes(exe_), BoundsUpdated(stock_, 4000, -4000, 3000, -3000, 500));
+    const auto written = ReadFileBytes(exe_);
+    EXPECT_EQ(written, BoundsUpdated(stock_, 4000, -4000, 3000, -3000, 500));
+    // A few of the prescribed bytes, spelled out: the squared bounds, the shared grid triple
+    // (scale 0.01, both offsets 40), the cell size 100 and the height.
+    const testing::ImageBuilder layout({Variant::Variant2, 0, true, false});
+    const auto bytesAt = [&](std::int32_t address) {
+        const auto at = written.begin() + layout.OffsetOf(address);
+        return std::vector<std::uint8_t>(at, at + 4);
+    };
+    using Bytes = std::vector<std::uint8_t>;
+    EXPECT_EQ(bytesAt(testing::kBuiltBoundsAnchor + 8), (Bytes{0x00, 0x00, 0x7A, 0xC5}));   // W -4000
+    EXPECT_EQ(bytesAt(testing::kBuiltBoundsAnchor + 12), (Bytes{0x00, 0x00, 0x7A, 0x45}));  // E 4000
+    EXPECT_EQ(bytesAt(0x69124C), (Bytes{0x0A, 0xD7, 0x23, 0x3C}));
+    EXPECT_EQ(bytesAt(0x691250), (Bytes{0x00, 0x00, 0x20, 0x42}));
+    EXPECT_EQ(bytesAt(0x691254), (Bytes{0x00, 0x00, 0x20, 0x42}));
+    EXPECT_EQ(bytesAt(0x69124C + 40 + 248), (Bytes{0x00, 0x00, 0xC8, 0x42}));
+    EXPECT_EQ(bytesAt(testing::kBuiltHeightAnchor + 8), (Bytes{0x00, 0x00, 0xFA, 0x43}));
     EXPECT_NE(r.out.find("bounds: "), std::string::npos);
     EXPECT_NE(r.out.find(" bytes changed\n"), std::string::npos);
     EXPECT_NE(r.out.find("written to " + exe_), std::string::npos);

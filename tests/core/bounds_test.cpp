@@ -5,11 +5,13 @@
 #include <map>
 
 #include "core/bounds.h"
+#include "core/file_io.h"
 #include "core/limits.h"
 #include "core/open_sequence.h"
 #include "core/sector_redirects.h"
 #include "support/image_builder.h"
 #include "support/stock_plants.h"
+#include "support/temp_dir.h"
 #include "text/text.h"
 
 namespace quindle {
@@ -213,6 +215,107 @@ TEST(RedirectSectorConstants, RewritesExactlyTheListedHits) {
     }
 }
 
+// The three examples, byte for byte over the whole image: the grid instructions as the
+// redirect table leaves them, every value site with the values worked out by hand, and no
+// other byte changed. Offsets are those of the anchor table, written out again here.
+TEST(WriteBounds, ExamplesByteForByte) {
+    struct Example {
+        Bounds typed;
+        float height;
+        Bounds squared;
+        std::uint32_t scaleBits;  // 1 / D
+        float offsetX, offsetY, cell;
+    };
+    const Example examples[] = {
+        {{2000, -2000, 1600, -2400}, 80, {2000, -2000, 1600, -2400}, 0x3CA3D70Au, 48, 40, 50},
+        {{4000, -4000, 3000, -3000}, 500, {4000, -4000, 4000, -4000}, 0x3C23D70Au, 40, 40, 100},
+        {{3000, -3000, 4000, -4000}, 80000, {4000, -4000, 4000, -4000}, 0x3C23D70Au, 40, 40, 100},
+    };
+    for (std::int32_t length : {0, kSizeVariantLength}) {
+        for (const Example& x : examples) {
+            SCOPED_TRACE("N " + std::to_string(x.typed.north) + " E " + std::to_string(x.typed.east) + " length " +
+                         std::to_string(length));
+            Opened o = Open(Variant::Variant1, length);
+            std::vector<std::uint8_t> expected = o.image.ImageData();
+            const auto put = [&](std::int32_t address, std::vector<std::uint8_t> bytes) {
+                std::copy(bytes.begin(), bytes.end(), expected.begin() + o.builder.OffsetOf(address));
+            };
+            const auto putFloat = [&](std::int32_t address, float value) {
+                const auto bits = std::bit_cast<std::uint32_t>(value);
+                put(address, {static_cast<std::uint8_t>(bits), static_cast<std::uint8_t>(bits >> 8),
+                              static_cast<std::uint8_t>(bits >> 16), static_cast<std::uint8_t>(bits >> 24)});
+            };
+            for (const auto& [address, bytes] : ExpectedAfterRedirect(length == kSizeVariantLength).bytes) {
+                put(address, bytes);
+            }
+            const auto [n, s, e, w] = x.squared;
+            putFloat(0x69CC5C, 0);
+            const std::pair<std::int32_t, std::vector<std::pair<std::int32_t, float>>> sites[] = {
+                {testing::kBuiltInsetAnchor100, {{8, e - 100}, {12, w + 100}, {16, n - 100}, {20, s + 100}}},
+                {testing::kBuiltBoundsAnchor, {{8, w}, {12, e}, {16, s}, {20, n}}},
+                {testing::kBuiltBoundsAnchor2, {{8, w}, {12, e}, {16, s}, {20, n}}},
+                {testing::kBuiltBoundsAnchor3, {{20, w}, {24, e}, {28, s}, {32, n}}},
+                {testing::kBuiltInsetAnchor10, {{24, w + 10}, {28, e - 10}, {32, s + 10}, {36, n - 10}}},
+                {testing::kBuiltInsetAnchor50, {{16, e - 50}, {20, w + 50}, {24, n - 50}, {32, s + 50}}},
+                {testing::kBuiltBoundsCodeAnchor,
+                 {{13, w}, {23, s}, {41, e}, {51, n}, {95, w}, {105, s}, {131, e}, {141, n}, {360, w}, {370, s},
+                  {388, e}, {398, n}}},
+                {(length ? 0x691254 : 0x69124C) + 40,
+                 {{-40, std::bit_cast<float>(x.scaleBits)}, {-36, x.offsetX}, {-32, x.offsetY}, {232, w}, {236, e},
+                  {240, s}, {244, n}, {248, x.cell}}},
+                {testing::kBuiltHeightAnchor, {{8, x.height}}},
+            };
+            for (const auto& [anchor, writes] : sites) {
+                for (const auto& [offset, value] : writes) putFloat(anchor + offset, value);
+            }
+
+            WriteBounds(o.image, x.typed.north, x.typed.south, x.typed.east, x.typed.west, x.height);
+            const auto& actual = o.image.ImageData();
+            ASSERT_EQ(actual.size(), expected.size());
+            const auto [a, b] = std::mismatch(actual.begin(), actual.end(), expected.begin());
+            EXPECT_TRUE(a == actual.end()) << "first difference at buffer offset " << std::hex << (a - actual.begin());
+        }
+    }
+}
+
+// The instructions that read the shared triple after the first update, counted by their bytes
+// at the triple's literal addresses: the redirect table's 157 multiplies, 79 x adds and 78 y adds
+// (316 with row 10's two); in the executable told by its length the triple, and every copy from
+// row 7's on, lies 8 higher, while rows 1 to 6 and row 10's target keep their addresses.
+TEST(RedirectSectorConstants, InstructionCountsAtLiteralAddresses) {
+    for (std::int32_t length : {0, kSizeVariantLength}) {
+        SCOPED_TRACE(length);
+        const bool sizeVariant = length == kSizeVariantLength;
+        Opened o = Open(Variant::Reference, length);
+        const std::int32_t scale = sizeVariant ? 0x691254 : 0x69124C;
+        const std::int32_t row7 = sizeVariant ? 0x68F668 : 0x68F660;
+        const auto count = [&](bool multiply, std::int32_t operand) {
+            return static_cast<int>(o.image.FindAllBytes(Instruction(multiply, operand)).size());
+        };
+        const int readers = count(true, scale);
+        const int row4 = count(true, 0x68AE88);
+        const int row6 = count(true, 0x68B4C8);
+        const int row7Before = count(true, row7);
+        EXPECT_EQ(count(false, scale + 4), 0);
+        EXPECT_EQ(count(false, scale + 8), 0);
+        if (sizeVariant) {
+            EXPECT_EQ(count(true, 0x68F660), 0);
+        }
+
+        WriteBounds(o.image, 4000, -4000, 3000, -3000, 80);
+        EXPECT_EQ(count(true, scale), readers + 157 - 2);
+        EXPECT_EQ(count(false, scale + 4), 79);
+        EXPECT_EQ(count(false, scale + 8), 78);
+        EXPECT_EQ(count(true, 0x68AE88), row4 - 4 + 2);
+        EXPECT_EQ(count(true, 0x68B4C8), row6 - 12);
+        EXPECT_EQ(count(true, row7), row7Before - 12);
+        if (sizeVariant) {
+            EXPECT_EQ(count(true, 0x69124C), 0);
+            EXPECT_EQ(count(false, 0x691250), 0);
+        }
+    }
+}
+
 TEST(RedirectSectorConstants, SizeVariantOperands) {
     Opened o = Open(Variant::Reference, kSizeVariantLength);
     const auto layout = GridInstructionLayout(true);
@@ -230,10 +333,13 @@ TEST(RedirectSectorConstants, SizeVariantOperands) {
 TEST(WriteBounds, LaterUpdatesOnlyWriteValues) {
     Opened o = Open();
     WriteBounds(o.image, 4000, -4000, 3000, -3000, 80);
-    const auto first = o.image.ImageData();
+    testing::TempDir dir;
+    ASSERT_TRUE(WriteFileAtomically(dir / "gta-vc.exe", o.image.ImageData()));
 
-    ExecutableImage reopened(first);
+    ExecutableImage reopened;
+    ASSERT_TRUE(reopened.LoadImage(dir / "gta-vc.exe"));
     ReadCurrentValues(reopened);
+    EXPECT_TRUE(IsRedirected(reopened));
     for (ExecutableImage* image : {&o.image, &reopened}) {
         const auto before = image->ImageData();
         WriteBounds(*image, 6000, -6000, 6000, -6000, 900);
@@ -242,6 +348,11 @@ TEST(WriteBounds, LaterUpdatesOnlyWriteValues) {
             const std::int32_t at = o.builder.OffsetOf(g.address);
             EXPECT_EQ(BytesAt(*image, at, 6), BytesAt(before, at, 6));
         }
+        // Nothing but the 46 four-byte values can have changed.
+        std::size_t changed = 0;
+        for (std::size_t i = 0; i < before.size(); ++i) changed += before[i] != image->ImageData()[i];
+        EXPECT_GT(changed, 0u);
+        EXPECT_LE(changed, 46u * 4);
     }
 }
 
