@@ -2,6 +2,7 @@
 // what each update writes into the image, and what it tells the user.
 #include <QApplication>
 #include <QMouseEvent>
+#include <functional>
 
 #include "core/ipl_limits.h"
 #include "core/node_limits.h"
@@ -39,6 +40,18 @@ protected:
         form2->SetDecimalSeparator('.');
         form1->show();
     }
+    // Runs `body` once for every variant and length, each time in a new run of the program
+    // that has opened a stock executable of that kind.
+    void ForEachStockExecutable(const std::function<void()>& body) {
+        for (Variant variant : kAllVariants) {
+            for (std::int32_t length : {0, kSizeVariantLength}) {
+                SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
+                NewWindows();
+                OpenBuilt(variant, length);
+                body();
+            }
+        }
+    }
     void Type(LabeledEdit* field, const char* text) { field->setText(QString::fromUtf8(text)); }
     // The values the open shows, read as a new open would read the image now.
     CurrentValues Reopened() const {
@@ -59,33 +72,24 @@ protected:
     std::vector<std::uint8_t> opened;
 };
 
-std::string Trace(Variant variant, std::int32_t length) {
-    return std::string(VariantName(variant)) + " length " + std::to_string(length);
-}
-
 // ---- IPL limits ----
 
 TEST_F(LimitsGroupsTest, IplUpdateWritesEveryVariantAndLength) {
-    for (Variant variant : kAllVariants) {
-        for (std::int32_t length : {0, kSizeVariantLength}) {
-            SCOPED_TRACE(Trace(variant, length));
-            NewWindows();
-            form2->SetDecimalSeparator(',');
-            OpenBuilt(variant, length);
-            Type(form2->IPLStatic, "9000");
-            Type(form2->IPLDynamic, "4000");
-            Type(form2->IPLDrawDistance, "1234,5");
-            form2->IPLUpdate->click();
+    ForEachStockExecutable([this] {
+        form2->SetDecimalSeparator(',');
+        Type(form2->IPLStatic, "9000");
+        Type(form2->IPLDynamic, "4000");
+        Type(form2->IPLDrawDistance, "1234,5");
+        form2->IPLUpdate->click();
 
-            ExpectOneCall(DialogKind::MessageDlg, "IPL limits have been updated.");
-            EXPECT_EQ(OnlyCall().type, MessageType::Information);
-            EXPECT_EQ(image.ImageData(), ExpectIplUpdate(builder, opened, 9000, 4000, 1234.5f));
-            const IplLimits shown = Reopened().ipl;
-            EXPECT_EQ(shown.shownStatic, 9000);
-            EXPECT_EQ(shown.shownDynamic, 4000);
-            EXPECT_EQ(shown.drawDistance, 1234.5f);
-        }
-    }
+        ExpectOneCall(DialogKind::MessageDlg, "IPL limits have been updated.");
+        EXPECT_EQ(OnlyCall().type, MessageType::Information);
+        EXPECT_EQ(image.ImageData(), ExpectIplUpdate(builder, opened, 9000, 4000, 1234.5f));
+        const IplLimits shown = Reopened().ipl;
+        EXPECT_EQ(shown.shownStatic, 9000);
+        EXPECT_EQ(shown.shownDynamic, 4000);
+        EXPECT_EQ(shown.drawDistance, 1234.5f);
+    });
 }
 
 // Each value is written once it has passed its own check; the message names the text that
@@ -147,27 +151,22 @@ TEST_F(LimitsGroupsTest, IplValuesComeBackInTheirFieldsAfterSaving) {
 // ---- Streaming memory ----
 
 TEST_F(LimitsGroupsTest, StreamingUpdateWidensOnceInEveryVariantAndLength) {
-    for (Variant variant : kAllVariants) {
-        for (std::int32_t length : {0, kSizeVariantLength}) {
-            SCOPED_TRACE(Trace(variant, length));
-            NewWindows();
-            OpenBuilt(variant, length);
-            Type(form2->StrMem, "64");
-            form2->StrMemUpdate->click();
-            ExpectOneCall(DialogKind::MessageDlg, "Streaming memory changed to 64 MB.");
-            EXPECT_EQ(OnlyCall().type, MessageType::Information);
-            EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, opened, 64, true));
+    ForEachStockExecutable([this] {
+        Type(form2->StrMem, "64");
+        form2->StrMemUpdate->click();
+        ExpectOneCall(DialogKind::MessageDlg, "Streaming memory changed to 64 MB.");
+        EXPECT_EQ(OnlyCall().type, MessageType::Information);
+        EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, opened, 64, true));
 
-            const auto widened = image.ImageData();
-            dialogs.Clear();
-            Type(form2->StrMem, "2048");
-            form2->StrMemUpdate->click();
-            ExpectOneCall(DialogKind::MessageDlg, "Streaming memory changed to 2048 MB.");
-            EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, widened, 2048, false));
-            EXPECT_EQ(static_cast<std::uint32_t>(image.ReadInt(kStreamingByteCount)), 0x80000000u);
-            EXPECT_EQ(Reopened().streamingMb, 2048);
-        }
-    }
+        const auto widened = image.ImageData();
+        dialogs.Clear();
+        Type(form2->StrMem, "2048");
+        form2->StrMemUpdate->click();
+        ExpectOneCall(DialogKind::MessageDlg, "Streaming memory changed to 2048 MB.");
+        EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, widened, 2048, false));
+        EXPECT_EQ(static_cast<std::uint32_t>(image.ReadInt(kStreamingByteCount)), 0x80000000u);
+        EXPECT_EQ(Reopened().streamingMb, 2048);
+    });
 }
 
 TEST_F(LimitsGroupsTest, StreamingRejectsCountsOutsideItsRangeInAnOwnerlessBox) {
@@ -283,23 +282,18 @@ TEST_F(StrMemArrows, TextThatIsNotANumberChangesNothing) {
 // ---- Node limits ----
 
 TEST_F(LimitsGroupsTest, NodeUpdateWritesEveryVariantAndLength) {
-    for (Variant variant : kAllVariants) {
-        for (std::int32_t length : {0, kSizeVariantLength}) {
-            SCOPED_TRACE(Trace(variant, length));
-            NewWindows();
-            OpenBuilt(variant, length);
-            Type(form2->PtrNode, "50000");
-            Type(form2->EntryNode, "3200");
-            Type(form2->ColModel, "4400");
-            Type(form2->ObjectNode, "461");
-            Type(form2->Paths, "not a number");  // the number of paths has no effect yet
-            form2->Button1->click();
-            ExpectOneCall(DialogKind::SystemMessageBox, "All nodal limits have been updated!", "Nodal Limits Updated");
-            EXPECT_EQ(OnlyCall().icon, MessageIcon::Information);
-            EXPECT_EQ(image.ImageData(), ExpectNodeUpdate(builder, opened, {50000, 3200, 4400, 461}));
-            EXPECT_EQ(Reopened().nodes, (NodeLimits{50000, 3200, 4400, 461}));
-        }
-    }
+    ForEachStockExecutable([this] {
+        Type(form2->PtrNode, "50000");
+        Type(form2->EntryNode, "3200");
+        Type(form2->ColModel, "4400");
+        Type(form2->ObjectNode, "461");
+        Type(form2->Paths, "not a number");  // the number of paths has no effect yet
+        form2->Button1->click();
+        ExpectOneCall(DialogKind::SystemMessageBox, "All nodal limits have been updated!", "Nodal Limits Updated");
+        EXPECT_EQ(OnlyCall().icon, MessageIcon::Information);
+        EXPECT_EQ(image.ImageData(), ExpectNodeUpdate(builder, opened, {50000, 3200, 4400, 461}));
+        EXPECT_EQ(Reopened().nodes, (NodeLimits{50000, 3200, 4400, 461}));
+    });
 }
 
 // One invalid field, wherever it is, and nothing is written.
