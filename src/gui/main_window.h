@@ -175,11 +175,11 @@ private:
 
     TForm1& form1_;
     ExecutableImage& image_;
-    std::int32_t StrMemRepeat = 0;  // consecutive arrow clicks: positive upward, negative downward
     Dialogs& dialogs_;
     EventGuard& guard_;
     FileOps& fileOps_;
     char decimalSeparator_;
+    std::int32_t StrMemRepeat = 0;  // consecutive arrow clicks: positive upward, negative downward
 };
 
 }  // namespace quindle::gui
