@@ -10,6 +10,9 @@ std::vector<std::unique_ptr<SetGroup>> MakeSetGroups() {
     std::vector<std::unique_ptr<SetGroup>> groups;
     groups.push_back(MakeBoundsGroup());
     groups.push_back(MakeMapGroup());
+    groups.push_back(MakeIplGroup());
+    groups.push_back(MakeStreamingGroup());
+    groups.push_back(MakeNodesGroup());
     return groups;
 }
 
@@ -24,6 +27,31 @@ std::int32_t ParseInteger(const std::string& text) {
             throw EConvertError("'" + text + "' is not a whole number in the 32-bit range");
         }
         return static_cast<std::int32_t>(value);
+    }
+}
+
+std::int32_t CheckedInteger(const std::optional<std::string>& given, std::int32_t kept, Range<std::int32_t> range) {
+    if (!given) {
+        if (!range.Contains(kept)) throw InvalidValue(std::to_string(kept));
+        return kept;
+    }
+    try {
+        const std::int32_t value = ParseInteger(*given);
+        if (range.Contains(value)) return value;
+    } catch (const EConvertError&) {
+    }
+    throw InvalidValue(*given);
+}
+
+float CheckedFloat(const std::optional<std::string>& given, float kept, Range<float> range) {
+    if (!given) {
+        if (!range.Contains(kept)) throw InvalidValue(FloatToStrF(kept, FloatFormat::General, 7, 3, '.'));
+        return kept;
+    }
+    try {
+        return ToCheckedFloat(*given, '.', range);
+    } catch (const EConvertError&) {
+        throw InvalidValue(*given);
     }
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/image.h"
+#include "core/limits.h"
 #include "core/open_sequence.h"
 
 namespace quindle::cli {
@@ -44,11 +45,29 @@ std::vector<std::unique_ptr<SetGroup>> MakeSetGroups();
 
 std::unique_ptr<SetGroup> MakeBoundsGroup();
 std::unique_ptr<SetGroup> MakeMapGroup();
+std::unique_ptr<SetGroup> MakeIplGroup();
+std::unique_ptr<SetGroup> MakeStreamingGroup();
+std::unique_ptr<SetGroup> MakeNodesGroup();
 
 // Numbers on the command line: C locale, optional sign and exponent ("4e3", "+2000").
 // Throw EConvertError on anything else.
 double ParseNumber(const std::string& text);
 // An integer option: a whole number in the 32-bit range, exponent form included.
 std::int32_t ParseInteger(const std::string& text);
+
+// What follows the failing text in the message of a group whose fields each name it.
+inline constexpr char kValueInvalid[] = ": Value invalid or out of range";
+
+// A value that failed its conversion or range check; what() is the text that failed: the
+// option as given, or the kept value as the window shows it.
+class InvalidValue : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// A group's value: the option when given (read as the window reads its field), else the kept
+// current value; either must lie in the range, or InvalidValue is thrown.
+std::int32_t CheckedInteger(const std::optional<std::string>& given, std::int32_t kept, Range<std::int32_t> range);
+float CheckedFloat(const std::optional<std::string>& given, float kept, Range<float> range);
 
 }  // namespace quindle::cli

@@ -15,4 +15,19 @@ IplLimits ReadIplLimits(const ExecutableImage& image) {
             image.ReadFloat(DrawDistanceSecondAddress(image))};
 }
 
+void WriteIplStatic(ExecutableImage& image, std::int32_t objects) { image.WriteInt(kIplSiteA, objects); }
+
+void WriteIplDynamic(ExecutableImage& image, std::int32_t objects) { image.WriteInt(kIplSiteB, objects); }
+
+void WriteDrawDistance(ExecutableImage& image, float distance) {
+    image.WriteFloat(DrawDistanceFirstAddress(image), distance);
+    image.WriteFloat(DrawDistanceSecondAddress(image), distance);
+}
+
+void WriteIplLimits(ExecutableImage& image, const IplLimits& limits) {
+    WriteIplStatic(image, limits.shownStatic);
+    WriteIplDynamic(image, limits.shownDynamic);
+    WriteDrawDistance(image, limits.drawDistance);
+}
+
 }  // namespace quindle

@@ -7,8 +7,8 @@
 
 namespace quindle {
 
-// Site A is shown as the static limit but receives the dynamic one at an update;
-// site B the other way round. Reader and update keep this crossed pairing.
+// Site A holds the static objects, site B the dynamic ones; the reader and the update
+// pair the fields with them the same way.
 inline constexpr std::int32_t kIplSiteA = 0x4C0309;
 inline constexpr std::int32_t kIplSiteB = 0x4C036C;
 // Two copies of the draw distance; the second is the one shown.
@@ -27,5 +27,16 @@ struct IplLimits {
 
 // Uses game addresses: the section table must have been read.
 IplLimits ReadIplLimits(const ExecutableImage& image);
+
+// The group's writes, one value each, for an update that writes each value as soon as it
+// has passed its own check. They expect checked values; an address outside the image is
+// the fatal InvalidOffsetAbort.
+void WriteIplStatic(ExecutableImage& image, std::int32_t objects);
+void WriteIplDynamic(ExecutableImage& image, std::int32_t objects);
+// Both copies, the first one first.
+void WriteDrawDistance(ExecutableImage& image, float distance);
+
+// All three in the window's order: static, dynamic, draw distance.
+void WriteIplLimits(ExecutableImage& image, const IplLimits& limits);
 
 }  // namespace quindle

@@ -38,10 +38,9 @@ inline constexpr Range<std::int32_t> kTwoDfxRange{1210, 100000};
 inline constexpr Range<std::int32_t> kIdRange{6500, 32768};
 inline constexpr Range<std::int32_t> kTxdRange{1385, 30000};
 
-// IPL limits: static objects (stored at the site the dynamic field shows, and the
-// other way round), dynamic objects, and the draw distance of map objects.
-inline constexpr Range<std::int32_t> kIplStaticRange{2340, kIntMax};
-inline constexpr Range<std::int32_t> kIplDynamicRange{7000, kIntMax};
+// IPL limits: static objects, dynamic objects and the draw distance of map objects.
+inline constexpr Range<std::int32_t> kIplStaticRange{7000, kIntMax};
+inline constexpr Range<std::int32_t> kIplDynamicRange{2340, kIntMax};
 inline constexpr Range<float> kDrawDistanceRange{300.0f, 10000.0f};
 
 // Streaming memory in megabytes; the game's own value is 45.
@@ -58,8 +57,6 @@ inline constexpr Range<std::int32_t> kObjectNodeRange{460, kIntMax};
 namespace quindle {
 
 // Stock values that are not the lower end of a range above.
-inline constexpr std::int32_t kStockIplSiteA = 7000;   // shown as static objects
-inline constexpr std::int32_t kStockIplSiteB = 2340;   // shown as dynamic objects
 inline constexpr float kStockDrawDistance = 300.0f;
 inline constexpr std::int32_t kStockStreamingMb = 45;
 

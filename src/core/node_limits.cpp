@@ -8,4 +8,10 @@ NodeLimits ReadNodeLimits(const ExecutableImage& image) {
     return values;
 }
 
+void WriteNodeLimits(ExecutableImage& image, const NodeLimits& limits) {
+    ApplyAsTransaction(image, [&limits](ExecutableImage& copy) {
+        for (std::size_t i = 0; i < kNodeSites.size(); ++i) copy.WriteInt(kNodeSites[i].address, limits[i]);
+    });
+}
+
 }  // namespace quindle

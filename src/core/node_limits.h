@@ -28,4 +28,8 @@ using NodeLimits = std::array<std::int32_t, kNodeSites.size()>;
 // Uses game addresses: the section table must have been read.
 NodeLimits ReadNodeLimits(const ExecutableImage& image);
 
+// Writes four values that passed their checks, in the order of kNodeSites. Runs as a
+// transaction: a site outside the image (InvalidOffsetAbort) leaves every site as it was.
+void WriteNodeLimits(ExecutableImage& image, const NodeLimits& limits);
+
 }  // namespace quindle

@@ -12,6 +12,8 @@
 #include "core/limits.h"
 #include "core/open_sequence.h"
 #include "core/section_table.h"
+#include "core/streaming_memory.h"
+#include "core/test_action.h"
 #include "gui/form_layout.h"
 #include "gui/info_texts.h"
 #include "gui/start_window.h"
@@ -33,6 +35,25 @@ const QString kBoundsUpdated = QStringLiteral("Boundaries have been updated!");
 // The streaming arrows start where the value is when it is in their range.
 constexpr int kStrMemArrowMin = 45;
 constexpr int kStrMemArrowMax = 2048;
+
+// Follows the failing field's text in the messages of the IPL and node groups.
+const QString kValueInvalid = QStringLiteral(": Value invalid or out of range");
+
+// The arrows step faster the longer they are clicked in one direction: 1 for the first 15
+// clicks, 5 up to the 31st, then 20.
+std::int32_t StrMemStep(std::int32_t repeat) {
+    const std::int32_t clicks = repeat < 0 ? -repeat : repeat;
+    if (clicks < 16) return 1;
+    if (clicks < 32) return 5;
+    return 20;
+}
+
+// The fields hold any text; the arrows add to it as the game's 32-bit integers add.
+std::int32_t WrappingAdd(std::int32_t value, std::int32_t step) {
+    return static_cast<std::int32_t>(static_cast<std::uint32_t>(value) + static_cast<std::uint32_t>(step));
+}
+
+std::string Std(const QString& text) { return text.toStdString(); }
 
 // Paths as the file system takes them, whatever the locale's encoding.
 std::filesystem::path ToPath(const QString& name) { return std::filesystem::path(QFile::encodeName(name).toStdString()); }
@@ -451,27 +472,80 @@ void TForm2::UpdateMapClick(QObject* /*sender*/) {
 }
 
 void TForm2::IPLUpdateClick(QObject* /*sender*/) {
-    // Completed with the IPL limits update.
+    // Each value is written as soon as it has passed its own check: after a failure the values
+    // before it stay written.
+    QString message;
+    try {
+        message = IPLStatic->text();
+        WriteIplStatic(image_, ToCheckedInt(Std(message), kIplStaticRange));
+        message = IPLDynamic->text();
+        WriteIplDynamic(image_, ToCheckedInt(Std(message), kIplDynamicRange));
+        message = IPLDrawDistance->text();
+        WriteDrawDistance(image_, ToCheckedFloat(Std(message), decimalSeparator_, kDrawDistanceRange));
+    } catch (const EConvertError&) {
+        dialogs_.MessageDlg(message + kValueInvalid, MessageType::Error, MessageButtons::Ok, {});
+        return;
+    }
+    dialogs_.MessageDlg(QStringLiteral("IPL limits have been updated."), MessageType::Information,
+                        MessageButtons::Ok, {});
 }
 
 void TForm2::StrMemUpdateClick(QObject* /*sender*/) {
-    // Completed with the streaming memory update.
+    std::int32_t megabytes = 0;
+    try {
+        megabytes = ToCheckedInt(Std(StrMem->text()), kStreamingRange);
+    } catch (const EConvertError&) {
+        dialogs_.SystemMessageBox(QStringLiteral("Can't allocate less than 45 MB or more than 2 GB!"),
+                                  StrMem->text() + "? WTF???", MessageIcon::Error, MessageButtons::Ok);
+        return;
+    }
+    PatchStreamingMemory(image_, megabytes);
+    dialogs_.MessageDlg("Streaming memory changed to " + Number(megabytes) + " MB.", MessageType::Information,
+                        MessageButtons::Ok, {});
 }
 
-void TForm2::StrMemArrowClick(QObject* /*sender*/, UpDownButton /*button*/) {
-    // Completed with the streaming memory update.
+void TForm2::StrMemArrowClick(QObject* /*sender*/, UpDownButton button) {
+    // Text that is not a number is reported where every handler's errors are, before the
+    // counter or the field change.
+    const std::int32_t value = StrToInt(Std(StrMem->text()));
+    std::int32_t step = 0;
+    if (button == UpDownButton::Next) {
+        StrMemRepeat = StrMemRepeat < 0 ? 0 : StrMemRepeat + 1;
+        step = StrMemStep(StrMemRepeat);
+    } else {
+        StrMemRepeat = StrMemRepeat > 0 ? 0 : StrMemRepeat - 1;
+        step = -StrMemStep(StrMemRepeat);
+    }
+    // Not limited to the valid counts here: the update checks them.
+    StrMem->setText(Number(WrappingAdd(value, step)));
 }
 
-void TForm2::StrMemClick(QObject* /*sender*/) {
-    // Completed with the streaming memory update.
-}
+void TForm2::StrMemClick(QObject* /*sender*/) { StrMemRepeat = 0; }
 
 void TForm2::Button1Click(QObject* /*sender*/) {
-    // Completed with the node limits update.
+    // Nothing is written unless all four are valid; the number of paths is not used yet.
+    const LabeledEdit* const fields[] = {PtrNode, EntryNode, ColModel, ObjectNode};
+    static_assert(std::size(fields) == kNodeSites.size());
+    NodeLimits values{};
+    QString message;
+    try {
+        for (std::size_t i = 0; i < kNodeSites.size(); ++i) {
+            message = fields[i]->text();
+            values[i] = ToCheckedInt(Std(message), kNodeSites[i].range);
+        }
+    } catch (const EConvertError&) {
+        dialogs_.SystemMessageBox(message + kValueInvalid, QStringLiteral("WTF"), MessageIcon::Error,
+                                  MessageButtons::Ok);
+        return;
+    }
+    WriteNodeLimits(image_, values);
+    dialogs_.SystemMessageBox(QStringLiteral("All nodal limits have been updated!"),
+                              QStringLiteral("Nodal Limits Updated"), MessageIcon::Information, MessageButtons::Ok);
 }
 
 void TForm2::TestButtonClick(QObject* /*sender*/) {
-    // Completed with the hidden test action.
+    RunTestAction(image_);
+    dialogs_.ShowMessage(QStringLiteral("Test complete"));
 }
 
 void TForm2::waterClick(QObject* /*sender*/) {

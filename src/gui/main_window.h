@@ -188,6 +188,7 @@ private:
     EventGuard& guard_;
     FileOps& fileOps_;
     char decimalSeparator_;
+    std::int32_t StrMemRepeat = 0;  // consecutive arrow clicks: positive upward, negative downward
 };
 
 }  // namespace quindle::gui

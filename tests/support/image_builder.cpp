@@ -210,6 +210,7 @@ void ImageBuilder::PlantStockValues() {
     PlantStockStreamingMemory(*this);
     PlantStockNodeLimits(*this);
     PlantStockWater(*this);
+    PlantStockTestAction(*this);
 }
 
 std::vector<std::uint8_t> BuildStockImage(Variant variant, std::int32_t fileSize) {

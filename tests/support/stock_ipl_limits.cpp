@@ -5,8 +5,9 @@
 namespace quindle::testing {
 
 void PlantStockIplLimits(ImageBuilder& b) {
-    b.PlantInt(kIplSiteA, kStockIplSiteA);
-    b.PlantInt(kIplSiteB, kStockIplSiteB);
+    b.PlantInt(kIplSiteA, kIplStaticRange.lowest);
+    b.PlantInt(kIplSiteB, kIplDynamicRange.lowest);
+    // Both copies sit 8 bytes higher in the executable told by its length.
     const std::int32_t shift = b.sizeVariant() ? kSizeVariantShift : 0;
     b.PlantFloat(kDrawDistanceFirst + shift, kStockDrawDistance);
     b.PlantFloat(kDrawDistanceSecond + shift, kStockDrawDistance);

@@ -12,6 +12,7 @@ void PlantStockIplLimits(ImageBuilder& builder);
 void PlantStockStreamingMemory(ImageBuilder& builder);
 void PlantStockNodeLimits(ImageBuilder& builder);
 void PlantStockWater(ImageBuilder& builder);
+void PlantStockTestAction(ImageBuilder& builder);
 
 }  // namespace quindle::testing
 

@@ -1,0 +1,58 @@
+#include <gtest/gtest.h>
+
+#include "core/ipl_limits.h"
+#include "core/open_sequence.h"
+#include "support/expected_limits.h"
+
+namespace quindle {
+namespace {
+
+using testing::ExpectIplUpdate;
+using testing::OpenStockImage;
+
+TEST(WriteIplLimits, WritesBothDrawDistanceCopiesInEveryVariantAndLength) {
+    for (Variant variant : testing::kAllVariants) {
+        for (std::int32_t length : {0, kSizeVariantLength}) {
+            SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
+            auto [builder, image] = OpenStockImage(variant, length);
+            const auto opened = image.ImageData();
+            WriteIplLimits(image, {9000, 4000, 1234.5f});
+            EXPECT_EQ(image.ImageData(), ExpectIplUpdate(builder, opened, 9000, 4000, 1234.5f));
+
+            ExecutableImage reopened(image.ImageData());
+            const IplLimits shown = ReadCurrentValues(reopened).ipl;
+            EXPECT_EQ(shown.shownStatic, 9000);
+            EXPECT_EQ(shown.shownDynamic, 4000);
+            EXPECT_EQ(shown.drawDistance, 1234.5f);
+        }
+    }
+}
+
+// The copies of the executable told by its length lie 8 bytes higher.
+TEST(WriteIplLimits, DrawDistanceAddresses) {
+    struct Case {
+        std::int32_t length;
+        std::int32_t first, second;
+    };
+    for (const Case c : {Case{0, 0x69022C, 0x698FE0}, Case{kSizeVariantLength, 0x690234, 0x698FE8}}) {
+        const ExecutableImage image = OpenStockImage(Variant::Reference, c.length).image;
+        EXPECT_EQ(DrawDistanceFirstAddress(image), c.first);
+        EXPECT_EQ(DrawDistanceSecondAddress(image), c.second);
+    }
+}
+
+// The static limit goes where the static field is read from, so a stock executable shows
+// what it was given after a save and a new open.
+TEST(WriteIplLimits, StaticAndDynamicComeBackInTheirOwnFields) {
+    auto [builder, image] = OpenStockImage();
+    WriteIplStatic(image, 7000);
+    WriteIplDynamic(image, 2340);
+    EXPECT_EQ(image.ReadInt(kIplSiteA), 7000);
+    EXPECT_EQ(image.ReadInt(kIplSiteB), 2340);
+    WriteIplStatic(image, 8000);
+    EXPECT_EQ(ReadIplLimits(image).shownStatic, 8000);
+    EXPECT_EQ(ReadIplLimits(image).shownDynamic, 2340);
+}
+
+}  // namespace
+}  // namespace quindle

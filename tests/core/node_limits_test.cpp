@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include "core/node_limits.h"
+#include "core/open_sequence.h"
+#include "support/expected_limits.h"
+
+namespace quindle {
+namespace {
+
+TEST(WriteNodeLimits, WritesTheFourSitesInEveryVariantAndLength) {
+    const NodeLimits limits{60000, 3201, 2147483647, 460};
+    for (Variant variant : testing::kAllVariants) {
+        for (std::int32_t length : {0, kSizeVariantLength}) {
+            SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
+            auto [builder, image] = testing::OpenStockImage(variant, length);
+            const auto opened = image.ImageData();
+            WriteNodeLimits(image, limits);
+            EXPECT_EQ(image.ImageData(), testing::ExpectNodeUpdate(builder, opened, limits));
+            ExecutableImage reopened(image.ImageData());
+            EXPECT_EQ(ReadCurrentValues(reopened).nodes, limits);
+        }
+    }
+}
+
+// A site beyond the end of a damaged file is the fatal path; the sites before it are not
+// written either.
+TEST(WriteNodeLimits, NothingIsWrittenWhenASiteIsOutsideTheImage) {
+    auto [builder, image] = testing::OpenStockImage();
+    std::vector<std::uint8_t> bytes = image.ImageData();
+    // Cut the file in the middle of the third site written; the first two lie before the cut.
+    const std::int32_t cutAt = builder.OffsetOf(kNodeSites[2].address) + 2;
+    ASSERT_LT(builder.OffsetOf(kNodeSites[0].address) + 4, cutAt);
+    ASSERT_LT(builder.OffsetOf(kNodeSites[1].address) + 4, cutAt);
+    bytes.resize(static_cast<std::size_t>(cutAt));
+    ExecutableImage cut(bytes);
+    cut.SetWindows(image.FirstWindow(), image.SecondWindow());
+    EXPECT_THROW(WriteNodeLimits(cut, {60000, 4000, 5000, 600}), InvalidOffsetAbort);
+    EXPECT_EQ(cut.ImageData(), bytes);
+}
+
+}  // namespace
+}  // namespace quindle
