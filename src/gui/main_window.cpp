@@ -391,9 +391,7 @@ void TForm2::NorthBoundChange(QObject* /*sender*/) { UpdateBounds->setEnabled(tr
 void TForm2::SouthBoundChange(QObject* /*sender*/) { UpdateBounds->setEnabled(true); }
 void TForm2::HeightBoundChange(QObject* /*sender*/) { UpdateBounds->setEnabled(true); }
 
-void TForm2::PlennClick(QObject* /*sender*/) {
-    // Completed with the paths.ipl fitting.
-}
+void TForm2::PlennClick(QObject* sender) { FitPaths(sender); }
 
 void TForm2::UpdateMapClick(QObject* /*sender*/) {
     // Completed with the map limits update.

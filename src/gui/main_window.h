@@ -62,6 +62,7 @@ public:
     void SouthBoundChange(QObject* sender);
     void HeightBoundChange(QObject* sender);
     void PlennClick(QObject* sender);
+    bool FitPaths(QObject* sender);
     void UpdateMapClick(QObject* sender);
     void IPLUpdateClick(QObject* sender);
     void StrMemUpdateClick(QObject* sender);

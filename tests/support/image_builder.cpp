@@ -209,6 +209,7 @@ void ImageBuilder::PlantStockValues() {
     PlantStockIplLimits(*this);
     PlantStockStreamingMemory(*this);
     PlantStockNodeLimits(*this);
+    PlantStockPaths(*this);
 }
 
 std::vector<std::uint8_t> BuildStockImage(Variant variant, std::int32_t fileSize) {

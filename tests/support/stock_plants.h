@@ -11,6 +11,7 @@ void PlantStockBounds(ImageBuilder& builder);
 void PlantStockIplLimits(ImageBuilder& builder);
 void PlantStockStreamingMemory(ImageBuilder& builder);
 void PlantStockNodeLimits(ImageBuilder& builder);
+void PlantStockPaths(ImageBuilder& builder);
 
 }  // namespace quindle::testing
 
