@@ -173,8 +173,9 @@ PathsFit FitPathLines(std::span<const std::uint8_t> file, float imageMultiplier,
 
     std::vector<std::string> written;
     written.reserve(lines.size());
+    std::vector<std::string> fields;
     for (std::string& line : lines) {
-        std::vector<std::string> fields = SplitCommaText(line);
+        SplitCommaText(line, fields);
         if (fields.empty()) {
             ++fit.removedLines;
             continue;

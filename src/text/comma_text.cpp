@@ -38,9 +38,15 @@ std::string QuotedField(std::string_view text, std::size_t& i) {
 }  // namespace
 
 std::vector<std::string> SplitCommaText(std::string_view line) {
+    std::vector<std::string> fields;
+    SplitCommaText(line, fields);
+    return fields;
+}
+
+void SplitCommaText(std::string_view line, std::vector<std::string>& fields) {
     // A NUL ends the text, as it ends the line.
     const std::string_view text = line.substr(0, line.find('\0'));
-    std::vector<std::string> fields;
+    fields.clear();
     std::size_t i = 0;
     const auto skipBlanks = [&] {
         while (i < text.size() && IsBlank(text[i])) ++i;
@@ -61,7 +67,6 @@ std::vector<std::string> SplitCommaText(std::string_view line) {
             skipBlanks();
         }
     }
-    return fields;
 }
 
 std::string JoinCommaText(const std::vector<std::string>& fields) {

@@ -15,6 +15,8 @@ namespace quindle {
 // two commas with nothing between them give an empty field, and a comma that is the very
 // last character of the line adds one empty field. A line of blanks only has no field.
 std::vector<std::string> SplitCommaText(std::string_view line);
+// The same into `fields`, cleared first: a caller that splits many lines keeps one vector.
+void SplitCommaText(std::string_view line, std::vector<std::string>& fields);
 
 // Joins fields with "," between them; a field holding a character with code 0 to 32, a
 // double quote or a comma is enclosed in double quotes with each double quote doubled.
