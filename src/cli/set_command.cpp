@@ -27,6 +27,7 @@ SetCommand::SetCommand(CLI::App& app) : groups_(MakeSetGroups()) {
     command_->add_option("--output", output_, "write the result to FILE instead of over EXE");
     command_->add_flag("--dry-run", dryRun_, "apply everything in memory and write no file");
     for (auto& group : groups_) group->AddOptions(*command_);
+    paths_.AddOptions(*command_);
 }
 
 int SetCommand::Run(std::ostream& out, std::ostream& err) {
@@ -34,8 +35,8 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
     for (auto& group : groups_) {
         if (group->Given()) given.push_back(group.get());
     }
-    if (given.empty()) {
-        err << "quindle-cli set: give at least one value option (see quindle-cli set --help)\n";
+    if (given.empty() && !paths_.Given()) {
+        err << "quindle-cli set: give at least one value option or --fit-paths (see quindle-cli set --help)\n";
         return kBadUsage;
     }
 
@@ -57,6 +58,7 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
                 throw UsageError(std::string(group->Name()) + ": " + e.what());
             }
         }
+        if (paths_.Given()) paths_.Load();
         std::vector<std::string> report;
         for (SetGroup* group : given) {
             const ExecutableImage before = image;
@@ -64,7 +66,16 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
             report.push_back(std::string(group->Name()) + ": " + std::to_string(BytesChanged(before, image)) +
                              " bytes changed" + group->ReportSuffix(before, image));
         }
+        if (paths_.Given()) {
+            const ExecutableImage before = image;
+            for (const std::string& note : paths_.Apply(image)) report.push_back("paths: " + note);
+            report.push_back("paths: " + std::to_string(BytesChanged(before, image)) + " bytes changed" +
+                             paths_.ReportSuffix());
+        }
         for (const auto& line : report) out << line << "\n";
+    } catch (const FileError& e) {
+        err << "quindle-cli set: " << e.what() << "\n";
+        return kFileError;
     } catch (const UsageError& e) {
         err << "quindle-cli set: " << e.what() << "\n";
         return kBadUsage;
@@ -80,15 +91,34 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
         out << "dry run: nothing written\n";
         return kDone;
     }
+    // Both backups come first: until they are complete, nothing is replaced.
+    if (paths_.Given()) {
+        if (const FileResult r = paths_.WriteBackup(); !r) {
+            err << "quindle-cli set: paths backup not written, nothing written: " << r.error << "\n";
+            return kFileError;
+        }
+    }
     if (backup_) {
         if (const FileResult r = CopyFileAtomically(exe_, *backup_); !r) {
             err << "quindle-cli set: backup not written, nothing written: " << r.error << "\n";
             return kFileError;
         }
     }
+    if (paths_.Given()) {
+        if (const FileResult r = paths_.WritePaths(); !r) {
+            err << "quindle-cli set: " << r.error << "\nquindle-cli set: " << paths_.PathsName()
+                << " and the executable are unchanged (the backups were written)\n";
+            return kFileError;
+        }
+        out << "paths written to " << paths_.PathsName() << " (backup: " << paths_.BackupName() << ")\n";
+    }
     const std::string target = output_.value_or(exe_);
     if (const FileResult r = WriteFileAtomically(target, image.ImageData()); !r) {
         err << "quindle-cli set: " << r.error << "\n";
+        if (paths_.Given()) {
+            err << "quindle-cli set: " << paths_.PathsName() << " was already rewritten; its backup is "
+                << paths_.BackupName() << "\n";
+        }
         return kFileError;
     }
     out << "written to " << target << (backup_ ? " (backup: " + *backup_ + ")" : "") << "\n";

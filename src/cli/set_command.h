@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "cli/set_groups.h"
+#include "cli/set_paths.h"
 
 namespace quindle::cli {
 
 // quindle-cli set EXE [value options] [--backup FILE] [--output FILE] [--dry-run]
+//                 [--fit-paths PATHS_IPL --paths-backup FILE]
 class SetCommand {
 public:
     explicit SetCommand(CLI::App& app);
@@ -25,6 +27,7 @@ private:
     std::optional<std::string> output_;
     bool dryRun_ = false;
     std::vector<std::unique_ptr<SetGroup>> groups_;
+    PathsFitting paths_;
 };
 
 }  // namespace quindle::cli

@@ -453,11 +453,6 @@ void TForm2::HeightBoundChange(QObject* /*sender*/) { UpdateBounds->setEnabled(t
 
 void TForm2::PlennClick(QObject* sender) { FitPaths(sender); }
 
-bool TForm2::FitPaths(QObject* /*sender*/) {
-    // Completed with the paths.ipl fitting.
-    return false;
-}
-
 void TForm2::UpdateMapClick(QObject* /*sender*/) {
     // A refusal passes to the event guard, which shows why and lets the program go on; a site
     // that does not hold its stock value ends the program there.

@@ -211,6 +211,7 @@ void ImageBuilder::PlantStockValues() {
     PlantStockNodeLimits(*this);
     PlantStockWater(*this);
     PlantStockTestAction(*this);
+    PlantStockPaths(*this);
 }
 
 std::vector<std::uint8_t> BuildStockImage(Variant variant, std::int32_t fileSize) {

@@ -13,6 +13,7 @@ void PlantStockStreamingMemory(ImageBuilder& builder);
 void PlantStockNodeLimits(ImageBuilder& builder);
 void PlantStockWater(ImageBuilder& builder);
 void PlantStockTestAction(ImageBuilder& builder);
+void PlantStockPaths(ImageBuilder& builder);
 
 }  // namespace quindle::testing
 

@@ -1,0 +1,13 @@
+#include "core/paths_ipl.h"
+#include "support/stock_plants.h"
+
+namespace quindle::testing {
+
+void PlantStockPaths(ImageBuilder& b) {
+    // The game's paths.ipl is written for 1/16 world units per coordinate unit.
+    constexpr float kStockPathMultiplier = 0.0625f;
+    const std::int32_t shift = b.sizeVariant() ? kSizeVariantShift : 0;
+    b.PlantFloat(kPathMultiplier + shift, kStockPathMultiplier);
+}
+
+}  // namespace quindle::testing
