@@ -46,10 +46,11 @@ protected:
                 form2->WestBound->text(), form2->HeightBound->text()};
     }
     // The user clicks Update All, or the update runs directly. A successful update ends in the
-    // paths fitting; once that asks its question, the successful cases script the answer and
-    // ExpectUpdatedMessage expects the question after the message.
+    // paths fitting, whose first question the user declines (DeclinePaths, scripted before the
+    // click); ExpectUpdatedMessage expects that question and its notice after the message.
     void ClickUpdate() { form2->UpdateBounds->click(); }
     bool Apply() { return form2->ApplyBounds(form2->UpdateBounds); }
+    void DeclinePaths() { dialogs.Answer(Answer::No); }
 
     void ExpectOneInvalidDialog() {
         ASSERT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::MessageDlg});
@@ -60,8 +61,13 @@ protected:
         EXPECT_TRUE(call.caption.isEmpty());
     }
     void ExpectUpdatedMessage() {
-        ASSERT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::Message});
+        const std::vector<DialogKind> expected{DialogKind::Message, DialogKind::SystemMessageBox,
+                                               DialogKind::SystemMessageBox};
+        ASSERT_EQ(dialogs.kinds(), expected);
         EXPECT_EQ(dialogs.calls()[0].text, kUpdated);
+        EXPECT_EQ(dialogs.calls()[1].caption, "Path Adjustment");
+        EXPECT_EQ(dialogs.calls()[2].text,
+                  "Paths will not spawn outside the original boundaries until paths.ipl is adjusted.");
     }
 
     std::filesystem::path exe;
@@ -78,6 +84,7 @@ TEST_F(BoundsUpdateTest, WritesWhatTheCoreWritesAndShowsTheSquaredBounds) {
     std::optional<Fields> shownWithMessage;
     dialogs.whileOpen = [&](const DialogCall&) { shownWithMessage = Shown(); };
     Type({"4000", "-4000", "3000", "-3000", "500"});
+    DeclinePaths();
     ClickUpdate();
 
     ExpectUpdatedMessage();
@@ -120,6 +127,7 @@ TEST_F(BoundsUpdateTest, RangeEdgesAndRounding) {
         *field[c.field] = c.text;
         Type(typed);
         const auto before = image.ImageData();
+        if (c.stored) DeclinePaths();
         ClickUpdate();
 
         if (!c.stored) {
@@ -155,6 +163,7 @@ TEST_F(BoundsUpdateTest, InvalidFieldsShowOneDialogAndWriteNothing) {
     ExpectOneInvalidDialog();
     dialogs.Clear();
     Type(kStockFields);
+    DeclinePaths();
     EXPECT_TRUE(Apply());
     ExpectUpdatedMessage();
 }
@@ -163,6 +172,7 @@ TEST_F(BoundsUpdateTest, InvalidFieldsShowOneDialogAndWriteNothing) {
 TEST_F(BoundsUpdateTest, CommaSeparator) {
     form2->SetDecimalSeparator(',');
     Type({"2000,5", "-2000", "1600", "-2400", "80,25"});
+    DeclinePaths();
     ClickUpdate();
     ExpectUpdatedMessage();
     EXPECT_EQ(ReadBounds(image)->north, 2000.5f);
