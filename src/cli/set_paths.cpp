@@ -6,13 +6,6 @@
 
 namespace quindle::cli {
 
-namespace {
-
-// Numbers on the command line and in the files it writes use '.', whatever the locale.
-constexpr char kDecimalSeparator = '.';
-
-}  // namespace
-
 void PathsFitting::AddOptions(CLI::App& command) {
     CLI::Option* paths =
         command.add_option("--fit-paths", paths_, "rescale the node lines of this paths.ipl to the boundaries")
@@ -35,7 +28,7 @@ void PathsFitting::Load() {
 }
 
 std::vector<std::string> PathsFitting::Apply(ExecutableImage& image) {
-    const PathsFit fit = FitPathsToImage(image, original_, kDecimalSeparator);
+    const PathsFit fit = FitPathsToImage(image, original_, kPathsDecimalSeparator);
     std::vector<std::string> notes;
     for (const PathsMessage& message : fit.messages) {
         if (message.kind == PathsMessage::Kind::Information) notes.push_back(message.text);

@@ -87,6 +87,11 @@ struct PathsFit {
     float MultiplierToWrite() const { return static_cast<float>(newMultiplier); }
 };
 
+// The game reads paths.ipl with '.' as its decimal separator, whatever the user's locale. With a
+// comma, a rescaled coordinate would be quoted by the comma-text join and then split by the ", "
+// separators ("18, 00000"): a file the game cannot read. Both front ends therefore use this one.
+inline constexpr char kPathsDecimalSeparator = '.';
+
 // The whole rescaling of a paths.ipl, without touching anything: `file` as read from disk, the
 // multiplier the executable holds now (used when the first line has no readable comment), the
 // world extent and the decimal separator of the numbers in the file.

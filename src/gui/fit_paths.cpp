@@ -110,7 +110,7 @@ bool TForm2::FitPaths(QObject* /*sender*/) {
     if (!ChooseBackupFile(dialogs_, VCPathsBackupDialog, pathsName)) return NotAdjusted(dialogs_);
 
     // The new multiplier goes into the image even when a line stops the rescaling.
-    const PathsFit fit = FitPathsToImage(image_, original, DecimalSeparator());
+    const PathsFit fit = FitPathsToImage(image_, original, kPathsDecimalSeparator);
     for (const PathsMessage& message : fit.messages) Show(dialogs_, message);
     if (fit.outcome != PathsOutcome::Fitted) return false;
 

@@ -302,15 +302,17 @@ TEST_F(FitPathsTest, AFailedWriteLeavesPathsIplAsItWas) {
     }
 }
 
-TEST_F(FitPathsTest, NumbersUseTheWindowsDecimalSeparator) {
+// paths.ipl keeps the game's '.' whatever separator the window's fields use: a comma would end
+// up quoted and split ("18, 00000") in a file the game cannot read.
+TEST_F(FitPathsTest, NumbersInTheFileUseAPointWhateverTheWindowsSeparator) {
     form2->SetDecimalSeparator(',');
-    WritePaths("#16,00000\r\n1 2 3 36 0 0 4 5 6 7 8 9\r\n");
+    WritePaths("#16.00000\r\n1 2 3 36.5 0 0 4 5 6 7 8 9\r\n");
     WidenTheWorld();
     ScriptAgreement();
     EXPECT_TRUE(form2->FitPaths(form2->Plenn));
-    // No message about the comment: it was read with the comma.
+    // No message about the comment: it was read with the point.
     ASSERT_EQ(dialogs.calls().size(), 4u);
-    EXPECT_EQ(ReadFileBytes(paths), Bytes("#8,00000\r\n\t1, 2, 3, \"18, 00000\", 0, 0, 4, 5, 6, 7, 8, 9\r\n"));
+    EXPECT_EQ(ReadFileBytes(paths), Bytes("#8.00000\r\n\t1, 2, 3, 18.25000, 0, 0, 4, 5, 6, 7, 8, 9\r\n"));
 }
 
 }  // namespace
