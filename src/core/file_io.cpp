@@ -186,9 +186,7 @@ FileResult CopyFileAtomically(const fs::path& from, const fs::path& backup, File
     if (FileResult written = WriteFileAtomically(backup, bytes, ops); !written) return written;
     std::vector<std::uint8_t> check;
     if (FileResult reread = ReadWholeFile(backup, check); !reread) return reread;
-    if (check != bytes) {
-        return Failure("the backup " + PathToUtf8(backup) + " does not hold what was written to it");
-    }
+    if (check != bytes) return Failure("the backup " + backup.string() + " does not hold what was written to it");
     return {};
 }
 
