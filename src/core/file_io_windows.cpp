@@ -3,13 +3,7 @@
 // the replace of an existing file through ReplaceFileW, which keeps what Windows keeps of a file.
 #ifdef _WIN32
 
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
+#include "core/windows_api.h"
 
 #include <fcntl.h>
 #include <io.h>

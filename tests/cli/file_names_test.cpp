@@ -17,9 +17,8 @@ namespace {
 
 using testing::ProcessResult;
 using testing::ReadFileBytes;
+using testing::RunCli;
 using testing::WriteFileBytes;
-
-ProcessResult Cli(const std::vector<std::string>& args) { return testing::RunProcess(testing::CliProgram(), args); }
 
 class CliFileNames : public ::testing::Test {
 protected:
@@ -38,8 +37,8 @@ protected:
 };
 
 TEST_F(CliFileNames, ShowReadsTheFileAndReportsThePathAsGiven) {
-    const ProcessResult plain = Cli({"show", PathToUtf8(dir_ / "gta-vc.exe"), "--json"});
-    const ProcessResult named = Cli({"show", exe_, "--json"});
+    const ProcessResult plain = RunCli({"show", PathToUtf8(dir_ / "gta-vc.exe"), "--json"});
+    const ProcessResult named = RunCli({"show", exe_, "--json"});
     ASSERT_EQ(plain.exitCode, 0) << plain.err;
     ASSERT_EQ(named.exitCode, 0) << named.err;
     auto json = nlohmann::json::parse(named.out);
@@ -47,7 +46,7 @@ TEST_F(CliFileNames, ShowReadsTheFileAndReportsThePathAsGiven) {
     json["file"] = PathToUtf8(dir_ / "gta-vc.exe");
     EXPECT_EQ(json, nlohmann::json::parse(plain.out));
 
-    const ProcessResult text = Cli({"show", exe_});
+    const ProcessResult text = RunCli({"show", exe_});
     ASSERT_EQ(text.exitCode, 0) << text.err;
     EXPECT_NE(text.out.find("file:        " + exe_ + "\n"), std::string::npos) << text.out;
 }
@@ -55,14 +54,14 @@ TEST_F(CliFileNames, ShowReadsTheFileAndReportsThePathAsGiven) {
 TEST_F(CliFileNames, SetWritesTheOutputAndTheBackupUnderTheirNames) {
     const std::string output = Inside("neu-\xC3\x9F.exe");              // "neu-ß.exe"
     const std::string backup = Inside("\xD0\xB7\xD0\xB0\xD0\xBF.bak");  // "зап.bak"
-    const ProcessResult r = Cli({"set", exe_, "--north", "4000", "--output", output, "--backup", backup});
+    const ProcessResult r = RunCli({"set", exe_, "--north", "4000", "--output", output, "--backup", backup});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_NE(r.out.find("written to " + output + " (backup: " + backup + ")"), std::string::npos) << r.out;
     EXPECT_EQ(ReadFileBytes(PathFromUtf8(backup)), stock_);
     EXPECT_EQ(ReadFileBytes(PathFromUtf8(exe_)), stock_);
     EXPECT_NE(ReadFileBytes(PathFromUtf8(output)), stock_);
 
-    const ProcessResult inPlace = Cli({"set", exe_, "--north", "4000"});
+    const ProcessResult inPlace = RunCli({"set", exe_, "--north", "4000"});
     ASSERT_EQ(inPlace.exitCode, 0) << inPlace.err;
     EXPECT_EQ(ReadFileBytes(PathFromUtf8(exe_)), ReadFileBytes(PathFromUtf8(output)));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 3);
@@ -70,7 +69,7 @@ TEST_F(CliFileNames, SetWritesTheOutputAndTheBackupUnderTheirNames) {
 
 TEST_F(CliFileNames, AMissingFileIsNamedInTheMessage) {
     const std::string missing = Inside("fehlt-\xC3\xBC.exe");  // "fehlt-ü.exe"
-    const ProcessResult r = Cli({"show", missing});
+    const ProcessResult r = RunCli({"show", missing});
     EXPECT_NE(r.exitCode, 0);
     EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
 }

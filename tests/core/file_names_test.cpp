@@ -8,20 +8,10 @@
 #include <string>
 #include <vector>
 
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#undef LoadImage  // the Win32 macro would rename ExecutableImage::LoadImage here
-#endif
-
 #include "core/file_io.h"
 #include "core/image.h"
 #include "core/path_text.h"
+#include "core/windows_api.h"
 #include "support/temp_dir.h"
 
 namespace quindle {
