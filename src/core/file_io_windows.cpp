@@ -129,19 +129,22 @@ int FileOps::Sync(int fd) {
 int FileOps::Close(int fd) { return ::_close(fd); }
 
 // An existing target is replaced with ReplaceFileW, which keeps its creation time, security and
-// streams; a new one is moved into place. Both write the change through to the disk.
+// streams; a new one is moved into place, written through. (ReplaceFileW's own write-through flag
+// is documented as not supported; the bytes were flushed before, and NTFS journals the rename.)
 int FileOps::Rename(const std::string& from, const std::string& to) {
     const std::wstring source = Wide(from);
     const std::wstring target = Wide(to);
     if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
         if (::ReplaceFileW(target.c_str(), source.c_str(), nullptr,
-                           REPLACEFILE_WRITE_THROUGH | REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
             return 0;
         }
+        // A target that is refused stays refused. Anything else (a file system that cannot
+        // replace, or a replace left half done with the new file still under its own name) is
+        // finished by the move.
         const DWORD error = ::GetLastError();
-        // Only these leave the new file under its own name with the target gone or still there
-        // to be replaced; a move finishes the job. Any other failure left the target as it was.
-        if (error != ERROR_UNABLE_TO_MOVE_REPLACEMENT && error != ERROR_UNABLE_TO_MOVE_REPLACEMENT_2) {
+        if (error == ERROR_ACCESS_DENIED || error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION ||
+            error == ERROR_USER_MAPPED_FILE) {
             return FailWith(error);
         }
     }
@@ -183,7 +186,7 @@ void CloseQuietly(int fd) { ::_close(fd); }
 
 void RemoveQuietly(const std::filesystem::path& path) { ::DeleteFileW(path.c_str()); }
 
-// MOVEFILE_WRITE_THROUGH and REPLACEFILE_WRITE_THROUGH already made the rename durable.
+// Windows cannot sync a folder; the rename is as durable as Rename above made it.
 void SyncFolder(const std::filesystem::path&) {}
 
 unsigned ProcessId() { return static_cast<unsigned>(::GetCurrentProcessId()); }
