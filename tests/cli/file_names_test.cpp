@@ -67,11 +67,17 @@ TEST_F(CliFileNames, SetWritesTheOutputAndTheBackupUnderTheirNames) {
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder_), {}), 3);
 }
 
+// Each name reaches the program as one argument, unchanged: the ones a Windows command line has to
+// quote (blanks, quotes, backslashes before a quote or at the end) included.
 TEST_F(CliFileNames, AMissingFileIsNamedInTheMessage) {
-    const std::string missing = Inside("fehlt-\xC3\xBC.exe");  // "fehlt-ü.exe"
-    const ProcessResult r = RunCli({"show", missing});
-    EXPECT_NE(r.exitCode, 0);
-    EXPECT_NE(r.err.find(missing), std::string::npos) << r.err;
+    for (const std::string& missing : {Inside("fehlt-\xC3\xBC.exe"),  // "fehlt-ü.exe"
+                                       Inside("two  blanks.exe"), std::string("a \"quoted\" name"),
+                                       std::string("back\\\"slash\\"), std::string("end\\\\")}) {
+        SCOPED_TRACE(missing);
+        const ProcessResult r = RunCli({"show", missing});
+        EXPECT_EQ(r.exitCode, 2);
+        EXPECT_NE(r.err.find("cannot read " + missing + ": "), std::string::npos) << r.err;
+    }
 }
 
 }  // namespace
