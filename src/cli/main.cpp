@@ -5,9 +5,11 @@
 #include "cli/exit_codes.h"
 #include "cli/set_command.h"
 #include "cli/show_command.h"
+#include "cli/utf8_command_line.h"
 
 int main(int argc, char** argv) {
     using namespace quindle::cli;
+    Utf8CommandLine commandLine(argc, argv);
     CLI::App app{"Quindle: raise the limits of gta-vc.exe (command-line front end)", "quindle-cli"};
     app.set_version_flag("--version", std::string("quindle-cli ") + QUINDLE_VERSION);
     app.require_subcommand(1);
@@ -21,7 +23,7 @@ int main(int argc, char** argv) {
     SetCommand set(app);
 
     try {
-        app.parse(argc, argv);
+        app.parse(commandLine.argc(), commandLine.argv());
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         return code == 0 ? kDone : kBadUsage;

@@ -4,6 +4,7 @@
 
 #include "cli/exit_codes.h"
 #include "core/file_io.h"
+#include "core/path_text.h"
 #include "text/text.h"
 
 namespace quindle::cli {
@@ -44,7 +45,7 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
     const bool inPlace = !output_ && !dryRun_;
     ExecutableImage image;
     std::string why;
-    if (!image.LoadImage(exe_, inPlace ? FileAccess::ReadWrite : FileAccess::ReadOnly, &why)) {
+    if (!image.LoadImage(PathFromUtf8(exe_), inPlace ? FileAccess::ReadWrite : FileAccess::ReadOnly, &why)) {
         err << "quindle-cli: cannot open " << exe_ << (inPlace ? " for writing" : "") << ": " << why << "\n";
         return kFileError;
     }
@@ -99,7 +100,7 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
         }
     }
     if (backup_) {
-        if (const FileResult r = CopyFileAtomically(exe_, *backup_); !r) {
+        if (const FileResult r = CopyFileAtomically(PathFromUtf8(exe_), PathFromUtf8(*backup_)); !r) {
             err << "quindle-cli set: backup not written, nothing written: " << r.error << "\n";
             return kFileError;
         }
@@ -113,7 +114,7 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
         out << "paths written to " << paths_.PathsName() << " (backup: " << paths_.BackupName() << ")\n";
     }
     const std::string target = output_.value_or(exe_);
-    if (const FileResult r = WriteFileAtomically(target, image.ImageData()); !r) {
+    if (const FileResult r = WriteFileAtomically(PathFromUtf8(target), image.ImageData()); !r) {
         err << "quindle-cli set: " << r.error << "\n";
         if (paths_.Given()) {
             err << "quindle-cli set: " << paths_.PathsName() << " was already rewritten; its backup is "

@@ -5,6 +5,7 @@
 
 #include "cli/exit_codes.h"
 #include "core/open_sequence.h"
+#include "core/path_text.h"
 #include "text/text.h"
 
 namespace quindle::cli {
@@ -93,7 +94,7 @@ void PrintText(std::ostream& out, const std::string& path, const ExecutableImage
 int RunShow(const std::string& path, bool json, std::ostream& out, std::ostream& err) {
     ExecutableImage image;
     std::string why;
-    if (!image.LoadImage(path, FileAccess::ReadOnly, &why)) {
+    if (!image.LoadImage(PathFromUtf8(path), FileAccess::ReadOnly, &why)) {
         err << "quindle-cli: cannot read " << path << ": " << why << "\n";
         return kFileError;
     }

@@ -1,9 +1,5 @@
 #include "core/file_io.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
@@ -11,23 +7,12 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/file_io_native.h"
+#include "core/path_text.h"
+
 namespace quindle {
 
 namespace fs = std::filesystem;
-
-int FileOps::Open(const std::string& path, int flags, int mode) {
-    return ::open(path.c_str(), flags, static_cast<mode_t>(mode));
-}
-
-long FileOps::Write(int fd, const void* data, std::size_t size) {
-    return static_cast<long>(::write(fd, data, size));
-}
-
-int FileOps::Sync(int fd) { return ::fsync(fd); }
-
-int FileOps::Close(int fd) { return ::close(fd); }
-
-int FileOps::Rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
 
 FileOps& DefaultFileOps() {
     static FileOps ops;
@@ -45,7 +30,7 @@ constexpr int kTemporaryAttempts = 100;
 FileResult Failure(std::string message) { return FileResult{false, std::move(message)}; }
 
 std::string Describe(const char* what, const fs::path& path, int error) {
-    return std::string(what) + " " + path.string() + ": " + std::strerror(error);
+    return std::string(what) + " " + PathToUtf8(path) + ": " + std::strerror(error);
 }
 
 // Follows a chain of symlinks to the file it names, so that the rename replaces that file
@@ -59,7 +44,7 @@ FileResult ResolveLinks(const fs::path& path, fs::path& resolved) {
             return {};
         }
         const fs::path target = fs::read_symlink(current, ec);
-        if (ec) return Failure("cannot follow the link " + current.string() + ": " + ec.message());
+        if (ec) return Failure("cannot follow the link " + PathToUtf8(current) + ": " + ec.message());
         current = target.is_absolute() ? target : current.parent_path() / target;
     }
     return Failure(Describe("cannot follow the link", path, ELOOP));
@@ -69,8 +54,13 @@ fs::path TemporaryBeside(const fs::path& target) {
     static std::atomic<unsigned> counter{0};
     const auto ticks = static_cast<unsigned long long>(std::chrono::steady_clock::now().time_since_epoch().count());
     char suffix[48];
-    std::snprintf(suffix, sizeof suffix, "%x-%llx-%x", static_cast<unsigned>(::getpid()), ticks, counter++);
-    return target.parent_path() / ("." + target.filename().string() + ".quindle-" + suffix + ".tmp");
+    std::snprintf(suffix, sizeof suffix, "%x-%llx-%x", native::ProcessId(), ticks, counter++);
+    std::string name = ".";
+    name += PathToUtf8(target.filename());
+    name += ".quindle-";
+    name += suffix;
+    name += ".tmp";
+    return target.parent_path() / PathFromUtf8(name);
 }
 
 // The temporary file while it is being written: whichever way the write is left (a failure, or
@@ -82,43 +72,39 @@ struct Temporary {
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
     ~Temporary() {
-        if (fd >= 0) ::close(fd);
-        if (!path.empty()) ::unlink(path.c_str());
+        if (fd >= 0) native::CloseQuietly(fd);
+        if (!path.empty()) native::RemoveQuietly(path);
     }
 };
 
-// Makes the rename itself durable. The new file is complete either way, so a failure here is
-// not reported: the target already holds the new bytes.
-void SyncFolder(const fs::path& folder) {
-    const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    ::fsync(fd);
-    ::close(fd);
-}
-
 }  // namespace
+
+int ProbeWriting(const fs::path& path, FileOps& ops) {
+    const int probe = ops.Open(PathToUtf8(path), native::kOpenToProbeWriting, 0);
+    if (probe < 0) return errno;
+    ops.Close(probe);
+    return 0;
+}
 
 FileResult WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, FileOps& ops) {
     fs::path target;
     if (FileResult resolved = ResolveLinks(path, target); !resolved) return resolved;
 
-    struct stat existing {};
-    const bool exists = ::stat(target.c_str(), &existing) == 0;
+    native::ExistingFile existing;
+    const bool exists = native::LookAt(target, existing);
     if (exists) {
-        if (!S_ISREG(existing.st_mode)) {
-            return Failure("cannot write " + target.string() + ": it is not a regular file");
+        if (!existing.regular) {
+            return Failure("cannot write " + PathToUtf8(target) + ": it is not a regular file");
         }
         // A save in place had to open the file for writing; a file the user made read-only
         // must still refuse the save, although a rename could replace it.
-        const int probe = ops.Open(target.string(), O_WRONLY | O_NONBLOCK | O_CLOEXEC, 0);
-        if (probe < 0) return Failure(Describe("cannot write", target, errno));
-        ops.Close(probe);
+        if (const int error = ProbeWriting(target, ops)) return Failure(Describe("cannot write", target, error));
     }
 
     Temporary temporary;
     for (int attempt = 0; attempt < kTemporaryAttempts && temporary.fd < 0; ++attempt) {
         temporary.path = TemporaryBeside(target);
-        temporary.fd = ops.Open(temporary.path.string(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        temporary.fd = ops.Open(PathToUtf8(temporary.path), native::kOpenToCreateNew, 0666);
         if (temporary.fd < 0 && errno != EEXIST) break;
     }
     if (temporary.fd < 0) {
@@ -133,14 +119,8 @@ FileResult WriteFileAtomically(const fs::path& path, std::span<const std::uint8_
         return Failure(std::move(message));
     };
 
-    if (exists) {
-        if (::fchmod(temporary.fd, existing.st_mode & 07777) != 0) {
-            return abandon(Describe("cannot keep the permissions of", target, errno));
-        }
-        if (::fchown(temporary.fd, existing.st_uid, existing.st_gid) != 0) {
-            // Only root can give a file to another owner; anyone else writes their own files,
-            // which keep their owner anyway.
-        }
+    if (exists && native::KeepPermissions(temporary.fd, existing) != 0) {
+        return abandon(Describe("cannot keep the permissions of", target, errno));
     }
 
     std::size_t written = 0;
@@ -157,42 +137,44 @@ FileResult WriteFileAtomically(const fs::path& path, std::span<const std::uint8_
     const int closed = ops.Close(temporary.fd);
     temporary.fd = -1;
     if (closed != 0) return abandon(Describe("cannot write", target, errno));
-    if (ops.Rename(temporary.path.string(), target.string()) != 0) {
+    if (ops.Rename(PathToUtf8(temporary.path), PathToUtf8(target)) != 0) {
         return abandon(Describe("cannot replace", target, errno));
     }
     temporary.path.clear();
-    SyncFolder(target.parent_path());
+    native::SyncFolder(target.parent_path());
     return {};
 }
 
 FileResult ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = native::OpenForReading(path);
     if (fd < 0) return Failure(Describe("cannot read", path, errno));
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    native::FileKind kind = native::FileKind::Other;
+    std::uint64_t length = 0;
+    errno = 0;
+    if (native::LookAtOpenFile(fd, kind, length) != 0 || kind != native::FileKind::Regular) {
         const int error = errno;
-        ::close(fd);
-        if (S_ISDIR(info.st_mode)) return Failure(Describe("cannot read", path, EISDIR));
+        native::CloseQuietly(fd);
+        if (kind == native::FileKind::Folder) return Failure(Describe("cannot read", path, EISDIR));
         return Failure(error ? Describe("cannot read", path, error)
-                             : "cannot read " + path.string() + ": it is not a regular file");
+                             : "cannot read " + PathToUtf8(path) + ": it is not a regular file");
     }
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(std::max<off_t>(info.st_size, 0)));
+    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(length));
     std::size_t filled = 0;
     for (;;) {
         // The size seen is only a hint: a file that grows meanwhile is read to its end.
         if (filled == buffer.size()) buffer.resize(buffer.size() + 65536);
-        const ssize_t count = ::read(fd, buffer.data() + filled, buffer.size() - filled);
+        const long count = native::ReadSome(fd, buffer.data() + filled, buffer.size() - filled);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) {
             const int error = errno;
-            ::close(fd);
+            native::CloseQuietly(fd);
             return Failure(Describe("cannot read", path, error));
         }
         if (count == 0) break;
         filled += static_cast<std::size_t>(count);
     }
-    ::close(fd);
+    native::CloseQuietly(fd);
     buffer.resize(filled);
     bytes = std::move(buffer);
     return {};

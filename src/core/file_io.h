@@ -12,7 +12,9 @@
 namespace quindle {
 
 // The operations a file write goes through; tests replace them to fail at any step.
-// Each behaves like the POSIX call of the same name: -1 and errno on failure.
+// Each behaves like the POSIX call of the same name: -1 and errno on failure. Paths are UTF-8
+// (on Windows they are opened with the wide-character calls; Rename replaces an existing file
+// with ReplaceFileW, a new one is moved into place with MoveFileExW).
 class FileOps {
 public:
     virtual ~FileOps() = default;
@@ -43,6 +45,10 @@ FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<cons
 // WriteFileAtomically, then the file is read back and compared before success is reported.
 FileResult WriteFileChecked(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
                             FileOps& ops = DefaultFileOps());
+
+// Whether an existing file can be opened for writing now, as a save in place would open it: 0, or
+// the errno that tells why not (read-only, in use by a running program on Windows).
+int ProbeWriting(const std::filesystem::path& path, FileOps& ops = DefaultFileOps());
 
 // Reads the whole file; on failure `bytes` is left empty.
 FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);

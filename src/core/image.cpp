@@ -11,6 +11,7 @@
 #include <system_error>
 
 #include "core/byte_offsets.h"
+#include "core/file_io.h"
 #include "core/variant_probes.h"
 
 namespace quindle {
@@ -56,7 +57,15 @@ bool ExecutableImage::LoadImage(const std::filesystem::path& path, FileAccess ac
         return false;
     }
     // Opening for writing as well (without creating or truncating) makes a read-only
-    // executable fail here, at open, instead of after the user's work at save time.
+    // executable fail here, at open, instead of after the user's work at save time. The C
+    // runtime under Wine opens a read-only file for writing all the same, so the save's own
+    // check asks first.
+    if (access == FileAccess::ReadWrite) {
+        if (const int error = ProbeWriting(path)) {
+            SetReason(why, std::generic_category().message(error));
+            return false;
+        }
+    }
     auto mode = std::ios::binary | std::ios::in | std::ios::ate;
     if (access == FileAccess::ReadWrite) mode |= std::ios::out;
     errno = 0;

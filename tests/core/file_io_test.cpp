@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
-#include <sys/stat.h>
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include <algorithm>
 #include <filesystem>
@@ -35,6 +36,12 @@ std::set<std::string> Names(const fs::path& folder) {
 }
 
 fs::perms Permissions(const fs::path& path) { return fs::status(path).permissions(); }
+
+#ifdef _WIN32
+#define SKIP_WITHOUT_SYMLINKS() GTEST_SKIP() << "making symbolic links needs a privilege on Windows"
+#else
+#define SKIP_WITHOUT_SYMLINKS() static_cast<void>(0)
+#endif
 
 const std::vector<std::uint8_t> kOld = Pattern(70000, 1);
 const std::vector<std::uint8_t> kNew = Pattern(90000, 2);
@@ -112,6 +119,9 @@ TEST(WriteFileAtomically, CreatesAMissingFileAndWritesAnEmptyOne) {
 }
 
 TEST(WriteFileAtomically, KeepsThePermissionsOfTheTarget) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits; their attributes are tested on their own";
+#endif
     for (fs::perms perms : {fs::perms(0640), fs::perms(0755), fs::perms(0600)}) {
         TempDir dir;
         const fs::path target = dir / "gta-vc.exe";
@@ -125,6 +135,7 @@ TEST(WriteFileAtomically, KeepsThePermissionsOfTheTarget) {
 // A link to the executable (absolute, relative, or through a second link) stays a link, and the
 // file it names gets the bytes.
 TEST(WriteFileAtomically, ASymlinkStaysALinkAndItsFileIsReplaced) {
+    SKIP_WITHOUT_SYMLINKS();
     TempDir dir;
     fs::create_directory(dir / "game");
     const fs::path real = dir / "game" / "gta-vc.exe";
@@ -144,6 +155,7 @@ TEST(WriteFileAtomically, ASymlinkStaysALinkAndItsFileIsReplaced) {
 }
 
 TEST(WriteFileAtomically, ADanglingLinkGetsTheFileItNames) {
+    SKIP_WITHOUT_SYMLINKS();
     TempDir dir;
     fs::create_symlink("later.bin", dir / "link");
     ASSERT_TRUE(WriteFileAtomically(dir / "link", kNew));
@@ -155,21 +167,30 @@ TEST(WriteFileAtomically, RefusesWhatCannotBeWritten) {
     TempDir dir;
     fs::create_directory(dir / "folder");
     WriteFileBytes(dir / "folder" / "inside", kOld);
+    std::vector<fs::path> targets{dir / "folder", dir / "missing" / "file"};
+    std::set<std::string> names{"folder"};
+#ifndef _WIN32  // making symbolic links needs a privilege on Windows
     fs::create_symlink("loop", dir / "loop");
+    targets.push_back(dir / "loop");
+    names.insert("loop");
+#endif
 
-    for (const fs::path& target : {dir / "folder", dir / "missing" / "file", dir / "loop"}) {
+    for (const fs::path& target : targets) {
         SCOPED_TRACE(target.string());
         const FileResult result = WriteFileAtomically(target, kNew);
         EXPECT_FALSE(result);
         EXPECT_FALSE(result.error.empty());
     }
     EXPECT_EQ(ReadFileBytes(dir / "folder" / "inside"), kOld);
-    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"folder", "loop"}));
+    EXPECT_EQ(Names(dir.path()), names);
 }
 
 // Root may write any file, so the read-only case is covered for root by the failing open above.
+// On Windows this is the read-only attribute, which binds everyone.
 TEST(WriteFileAtomically, ARealReadOnlyFileIsRefused) {
+#ifndef _WIN32
     if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files";
+#endif
     TempDir dir;
     const fs::path target = dir / "gta-vc.exe";
     WriteFileBytes(target, kOld);

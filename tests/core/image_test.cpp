@@ -3,6 +3,9 @@
 #include <array>
 #include <filesystem>
 #include <random>
+#ifndef _WIN32
+#include <unistd.h>
+#endif
 
 #include "core/image.h"
 #include "core/section_table.h"
@@ -213,7 +216,9 @@ TEST(LoadImage, ReadsTheWholeFileAndRefusesWhatItCannotOpen) {
 }
 
 TEST(LoadImage, ReadOnlyFileFailsForWritingButLoadsForReading) {
+#ifndef _WIN32  // on Windows the read-only attribute binds everyone
     if (geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
+#endif
     testing::TempDir dir;
     testing::WriteFileBytes(dir / "game.exe", Bytes({9, 9}));
     std::filesystem::permissions(dir / "game.exe", std::filesystem::perms::owner_read);

@@ -17,6 +17,7 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
 #ifdef QUINDLE_CLI_PATH
 // The command-line program of this build.
 inline std::string CliProgram() { return QUINDLE_CLI_PATH; }
+inline ProcessResult RunCli(const std::vector<std::string>& args) { return RunProcess(CliProgram(), args); }
 #endif
 
 }  // namespace quindle::testing

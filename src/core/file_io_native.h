@@ -1,0 +1,47 @@
+// What the atomic write and the whole-file read need from the operating system besides FileOps:
+// one implementation for POSIX systems (file_io_posix.cpp), one for Windows (file_io_windows.cpp).
+// Functions that can fail return -1 and set errno, as FileOps does.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+
+namespace quindle::native {
+
+// FileOps::Open flags: checking that an existing file may be written (without waiting on a FIFO),
+// and creating a temporary file that must not exist yet.
+extern const int kOpenToProbeWriting;
+extern const int kOpenToCreateNew;
+
+// What a file that is about to be replaced has and the new file must keep.
+struct ExistingFile {
+    bool regular = false;
+    unsigned mode = 0;        // POSIX permission bits; on Windows the file attributes
+    unsigned long owner = 0;  // POSIX user and group
+    unsigned long group = 0;
+};
+
+// False when nothing can be found at `path` (or it cannot be looked at).
+bool LookAt(const std::filesystem::path& path, ExistingFile& file);
+
+// Gives the open temporary file what the replaced file had. On Windows the replace itself keeps
+// the attributes and the security of the replaced file, so nothing is done here.
+int KeepPermissions(int fd, const ExistingFile& file);
+
+// Clean-up that cannot report anything: the caller already has an error or a result.
+void CloseQuietly(int fd);
+void RemoveQuietly(const std::filesystem::path& path);
+
+// Makes a rename in `folder` durable, where the system needs that to be asked for.
+void SyncFolder(const std::filesystem::path& folder);
+
+unsigned ProcessId();
+
+// Reading: open, tell the kind and length of the open file, read a piece.
+enum class FileKind { Regular, Folder, Other };
+int OpenForReading(const std::filesystem::path& path);
+int LookAtOpenFile(int fd, FileKind& kind, std::uint64_t& length);
+long ReadSome(int fd, void* data, std::size_t size);
+
+}  // namespace quindle::native
