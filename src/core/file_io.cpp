@@ -185,7 +185,7 @@ FileResult WriteFileChecked(const fs::path& path, std::span<const std::uint8_t> 
     std::vector<std::uint8_t> check;
     if (FileResult reread = ReadWholeFile(path, check); !reread) return reread;
     if (!std::equal(check.begin(), check.end(), bytes.begin(), bytes.end())) {
-        return Failure("the file " + path.string() + " does not hold what was written to it");
+        return Failure("the file " + PathToUtf8(path) + " does not hold what was written to it");
     }
     return {};
 }
