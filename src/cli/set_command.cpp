@@ -20,7 +20,7 @@ std::size_t BytesChanged(const ExecutableImage& before, const ExecutableImage& a
 
 }  // namespace
 
-SetCommand::SetCommand(CLI::App& app) : groups_(MakeSetGroups()) {
+SetCommand::SetCommand(CLI::App& app, FileOps& fileOps) : fileOps_(fileOps), groups_(MakeSetGroups()) {
     command_ = app.add_subcommand("set", "Write new limits into the executable (all given groups, or nothing)");
     command_->add_option("EXE", exe_, "the game executable")->required();
     command_->add_option("--backup", backup_, "copy EXE as it is on disk to FILE before writing");
@@ -81,13 +81,13 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
         return kDone;
     }
     if (backup_) {
-        if (const FileResult r = CopyFileAtomically(exe_, *backup_); !r) {
+        if (const FileResult r = CopyFileAtomically(exe_, *backup_, fileOps_); !r) {
             err << "quindle-cli set: backup not written, nothing written: " << r.error << "\n";
             return kFileError;
         }
     }
     const std::string target = output_.value_or(exe_);
-    if (const FileResult r = WriteFileAtomically(target, image.ImageData()); !r) {
+    if (const FileResult r = WriteFileAtomically(target, image.ImageData(), fileOps_); !r) {
         err << "quindle-cli set: " << r.error << "\n";
         return kFileError;
     }
