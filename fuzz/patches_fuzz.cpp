@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -71,14 +72,22 @@ struct Stock {
     std::vector<std::size_t> planted;
 };
 
-const Stock& StockImage(Variant variant, bool sizeVariant) {
-    static std::map<std::pair<Variant, bool>, Stock> cache;
-    const auto key = std::make_pair(variant, sizeVariant);
+// A stock image as built, or as saved after one boundary update with the stock values (the grid
+// instructions already redirected, which later updates skip).
+const Stock& StockImage(Variant variant, bool sizeVariant, bool updatedOnce) {
+    static std::map<std::tuple<Variant, bool, bool>, Stock> cache;
+    const auto key = std::make_tuple(variant, sizeVariant, updatedOnce);
     if (auto found = cache.find(key); found != cache.end()) return found->second;
     const std::int32_t length = sizeVariant ? kSizeVariantLength : 0;
     // Noise instead of zeros between the planted values: searches then skip ahead at memchr
     // speed instead of stopping at every byte, which keeps the instrumented runs fast.
     Stock stock{testing::ImageBuilder({variant, length, true, true}).Build(), {}};
+    if (updatedOnce) {
+        ExecutableImage image(std::move(stock.bytes));
+        (void)ReadCurrentValues(image);
+        WriteBounds(image, kStockNorth, kStockSouth, kStockEast, kStockWest, kStockHeight);
+        stock.bytes = image.ImageData();
+    }
     const auto blank = testing::ImageBuilder({variant, length, false, true}).Build();
     for (std::size_t i = 0; i < stock.bytes.size(); ++i) {
         if (stock.bytes[i] != blank[i] && (i == 0 || stock.bytes[i - 1] == blank[i - 1])) stock.planted.push_back(i);
@@ -124,11 +133,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FuzzedDataProvider input(data, size);
     const auto variant = testing::kAllVariants[input.ConsumeIntegralInRange<std::size_t>(0, testing::kAllVariants.size() - 1)];
     const bool sizeVariant = input.ConsumeBool();
+    const bool updatedOnce = input.ConsumeBool();
     const PatchDriver& patch = kPatches[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kPatches) - 1)];
     const auto valueBytes = input.ConsumeBytes<std::uint8_t>(kValueBytes);
     FuzzedDataProvider values(valueBytes.data(), valueBytes.size());
 
-    const Stock& stock = StockImage(variant, sizeVariant);
+    const Stock& stock = StockImage(variant, sizeVariant, updatedOnce);
     std::vector<std::uint8_t> bytes = stock.bytes;
     const bool undamaged = !Damage(bytes, stock.planted, input);
 
