@@ -21,7 +21,7 @@ std::size_t BytesChanged(const ExecutableImage& before, const ExecutableImage& a
 
 }  // namespace
 
-SetCommand::SetCommand(CLI::App& app) : groups_(MakeSetGroups()) {
+SetCommand::SetCommand(CLI::App& app, FileOps& fileOps) : fileOps_(fileOps), groups_(MakeSetGroups()) {
     command_ = app.add_subcommand("set", "Write new limits into the executable (all given groups, or nothing)");
     command_->add_option("EXE", exe_, "the game executable")->required();
     command_->add_option("--backup", backup_, "copy EXE as it is on disk to FILE before writing");
@@ -94,19 +94,19 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
     }
     // Both backups come first: until they are complete, nothing is replaced.
     if (paths_.Given()) {
-        if (const FileResult r = paths_.WriteBackup(); !r) {
+        if (const FileResult r = paths_.WriteBackup(fileOps_); !r) {
             err << "quindle-cli set: paths backup not written, nothing written: " << r.error << "\n";
             return kFileError;
         }
     }
     if (backup_) {
-        if (const FileResult r = CopyFileAtomically(PathFromUtf8(exe_), PathFromUtf8(*backup_)); !r) {
+        if (const FileResult r = CopyFileAtomically(PathFromUtf8(exe_), PathFromUtf8(*backup_), fileOps_); !r) {
             err << "quindle-cli set: backup not written, nothing written: " << r.error << "\n";
             return kFileError;
         }
     }
     if (paths_.Given()) {
-        if (const FileResult r = paths_.WritePaths(); !r) {
+        if (const FileResult r = paths_.WritePaths(fileOps_); !r) {
             err << "quindle-cli set: " << r.error << "\nquindle-cli set: " << paths_.PathsName()
                 << " and the executable are unchanged (the backups were written)\n";
             return kFileError;
@@ -114,7 +114,7 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
         out << "paths written to " << paths_.PathsName() << " (backup: " << paths_.BackupName() << ")\n";
     }
     const std::string target = output_.value_or(exe_);
-    if (const FileResult r = WriteFileAtomically(PathFromUtf8(target), image.ImageData()); !r) {
+    if (const FileResult r = WriteFileAtomically(PathFromUtf8(target), image.ImageData(), fileOps_); !r) {
         err << "quindle-cli set: " << r.error << "\n";
         if (paths_.Given()) {
             err << "quindle-cli set: " << paths_.PathsName() << " was already rewritten; its backup is "

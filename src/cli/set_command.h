@@ -9,6 +9,7 @@
 
 #include "cli/set_groups.h"
 #include "cli/set_paths.h"
+#include "core/file_io.h"
 
 namespace quindle::cli {
 
@@ -16,12 +17,14 @@ namespace quindle::cli {
 //                 [--fit-paths PATHS_IPL --paths-backup FILE]
 class SetCommand {
 public:
-    explicit SetCommand(CLI::App& app);
+    // Every file the command writes goes through `fileOps` (tests make it fail at any step).
+    explicit SetCommand(CLI::App& app, FileOps& fileOps = DefaultFileOps());
     bool Parsed() const { return command_->parsed(); }
     int Run(std::ostream& out, std::ostream& err);
 
 private:
     CLI::App* command_;
+    FileOps& fileOps_;
     std::string exe_;
     std::optional<std::string> backup_;
     std::optional<std::string> output_;

@@ -2,6 +2,7 @@
 
 #include "cli/set_groups.h"
 #include "core/errors.h"
+#include "core/path_text.h"
 #include "core/paths_ipl.h"
 
 namespace quindle::cli {
@@ -18,11 +19,11 @@ void PathsFitting::AddOptions(CLI::App& command) {
 }
 
 void PathsFitting::Load() {
-    if (const FileResult read = ReadWholeFile(*paths_, original_); !read) {
+    if (const FileResult read = ReadWholeFile(PathFromUtf8(*paths_), original_); !read) {
         throw FileError("cannot read " + *paths_ + ": " + read.error);
     }
     if (!HasPathLines(original_)) throw UsageError(*paths_ + ": " + std::string(kNoPathLinesMessage));
-    if (BackupWouldReplace(*paths_, *backup_)) {
+    if (BackupWouldReplace(PathFromUtf8(*paths_), PathFromUtf8(*backup_))) {
         throw UsageError("--paths-backup must name another file than --fit-paths");
     }
 }
@@ -54,7 +55,11 @@ std::string PathsFitting::ReportSuffix() const {
            " empty lines removed";
 }
 
-FileResult PathsFitting::WriteBackup() const { return WriteFileAtomically(*backup_, original_); }
-FileResult PathsFitting::WritePaths() const { return WriteFileAtomically(*paths_, fitted_); }
+FileResult PathsFitting::WriteBackup(FileOps& ops) const {
+    return WriteFileAtomically(PathFromUtf8(*backup_), original_, ops);
+}
+FileResult PathsFitting::WritePaths(FileOps& ops) const {
+    return WriteFileAtomically(PathFromUtf8(*paths_), fitted_, ops);
+}
 
 }  // namespace quindle::cli

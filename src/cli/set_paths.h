@@ -35,8 +35,8 @@ public:
     // Added to the report line: what happened to the lines.
     std::string ReportSuffix() const;
     // The backup of PATHS_IPL as read, then the rescaled file.
-    FileResult WriteBackup() const;
-    FileResult WritePaths() const;
+    FileResult WriteBackup(FileOps& ops) const;
+    FileResult WritePaths(FileOps& ops) const;
 
     const std::string& PathsName() const { return *paths_; }
     const std::string& BackupName() const { return *backup_; }

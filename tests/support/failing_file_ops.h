@@ -3,9 +3,11 @@
 // as a pipe or a network file system may.
 #pragma once
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <string>
+#include <vector>
 
 #include "core/file_io.h"
 
@@ -71,6 +73,18 @@ public:
         return real_.Rename(from, to);
     }
 
+    // How often a step was called so far (for Write: how many calls).
+    int Calls(FailStep step) const {
+        switch (step) {
+            case FailStep::Open: return opens_;
+            case FailStep::Write: return writes_;
+            case FailStep::Sync: return syncs_;
+            case FailStep::Close: return closes_;
+            case FailStep::Rename: return renames_;
+            case FailStep::None: break;
+        }
+        return 0;
+    }
     int writes() const { return writes_; }
     std::size_t written() const { return written_; }
 
@@ -93,5 +107,27 @@ private:
     int writes_ = 0;
     std::size_t written_ = 0;
 };
+
+// Every way to fail a run that `observed` watched succeed: each call of each step in turn, and
+// the disk filling up at several points of the bytes written (the first and the last byte among them).
+inline std::vector<FailPlan> EveryFailurePoint(const FailingFileOps& observed) {
+    std::vector<FailPlan> plans;
+    for (FailStep step : {FailStep::Open, FailStep::Sync, FailStep::Close, FailStep::Rename}) {
+        for (int n = 1; n <= observed.Calls(step); ++n) plans.push_back({step, n});
+    }
+    const std::size_t total = observed.written();
+    std::vector<std::size_t> points{0, total == 0 ? 0 : total - 1};
+    for (std::size_t eighth = 1; eighth < 8; ++eighth) points.push_back(total * eighth / 8);
+    std::sort(points.begin(), points.end());
+    points.erase(std::unique(points.begin(), points.end()), points.end());
+    for (std::size_t at : points) plans.push_back({FailStep::Write, 1, at});
+    return plans;
+}
+
+inline std::string Describe(const FailPlan& plan) {
+    std::string text = std::string(FailStepName(plan.step)) + " #" + std::to_string(plan.occurrence);
+    if (plan.step == FailStep::Write) text = "disk full after " + std::to_string(plan.bytesBefore) + " bytes";
+    return text;
+}
 
 }  // namespace quindle::testing
