@@ -78,9 +78,9 @@ public:
     virtual Answer SystemMessageBox(const QString& text, const QString& caption, MessageIcon icon,
                                     MessageButtons buttons) = 0;
 
-    // Run the dialog; true when the user confirmed a file, which is then in spec.fileName.
-    virtual bool ExecuteOpen(FileDialogSpec& spec) = 0;
-    virtual bool ExecuteSave(FileDialogSpec& spec) = 0;
+    // Run the dialog; true when the user confirmed a file, which is then in dialogSettings.fileName.
+    virtual bool ExecuteOpen(FileDialogSpec& dialogSettings) = 0;
+    virtual bool ExecuteSave(FileDialogSpec& dialogSettings) = 0;
 };
 
 }  // namespace quindle::gui

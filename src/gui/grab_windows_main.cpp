@@ -17,8 +17,8 @@ namespace {
 class OpenTheGivenFile : public quindle::gui::QtDialogs {
 public:
     explicit OpenTheGivenFile(QString path) : path_(std::move(path)) {}
-    bool ExecuteOpen(quindle::gui::FileDialogSpec& spec) override {
-        spec.fileName = path_;
+    bool ExecuteOpen(quindle::gui::FileDialogSpec& dialogSettings) override {
+        dialogSettings.fileName = path_;
         return true;
     }
 

@@ -112,33 +112,33 @@ private:
     QRect nudged_;
 };
 
-bool RunFileDialog(FileDialogSpec& spec, QFileDialog::AcceptMode mode) {
+bool RunFileDialog(FileDialogSpec& dialogSettings, QFileDialog::AcceptMode mode) {
     QFileDialog dialog(Owner());
-    if (!spec.title.isEmpty()) dialog.setWindowTitle(spec.title);
+    if (!dialogSettings.title.isEmpty()) dialog.setWindowTitle(dialogSettings.title);
     dialog.setAcceptMode(mode);
-    const bool mustExist = mode == QFileDialog::AcceptOpen && spec.options.testFlag(FileDialogOption::FileMustExist);
+    const bool mustExist = mode == QFileDialog::AcceptOpen && dialogSettings.options.testFlag(FileDialogOption::FileMustExist);
     dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !spec.options.testFlag(FileDialogOption::OverwritePrompt));
-    const QStringList filters = QtNameFilters(spec.filter);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, !dialogSettings.options.testFlag(FileDialogOption::OverwritePrompt));
+    const QStringList filters = QtNameFilters(dialogSettings.filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     // Without a folder of its own the dialog starts in the current directory, which the save
     // makes the executable's folder.
-    dialog.setDirectory(spec.initialDir.isEmpty() ? QDir::currentPath() : spec.initialDir);
-    if (!spec.fileName.isEmpty()) dialog.selectFile(spec.fileName);
+    dialog.setDirectory(dialogSettings.initialDir.isEmpty() ? QDir::currentPath() : dialogSettings.initialDir);
+    if (!dialogSettings.fileName.isEmpty()) dialog.selectFile(dialogSettings.fileName);
 
     while (dialog.exec() == QDialog::Accepted) {
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty()) return false;
         const QString chosen = files.first();
         const QFileInfo info(chosen);
-        if (spec.options.testFlag(FileDialogOption::NoReadOnlyReturn) && info.exists() && !info.isWritable()) {
+        if (dialogSettings.options.testFlag(FileDialogOption::NoReadOnlyReturn) && info.exists() && !info.isWritable()) {
             RunBox(&dialog, MessageIcon::Warning, dialog.windowTitle(),
                    chosen + "\nThis file is set to read-only.\nTry again with a different file name.",
                    MessageButtons::Ok);
             continue;
         }
-        spec.fileName = QDir::toNativeSeparators(chosen);
+        dialogSettings.fileName = QDir::toNativeSeparators(chosen);
         return true;
     }
     return false;
@@ -200,8 +200,8 @@ Answer QtDialogs::SystemMessageBox(const QString& text, const QString& caption, 
     return RunBox(nullptr, icon, caption, text, buttons);
 }
 
-bool QtDialogs::ExecuteOpen(FileDialogSpec& spec) { return RunFileDialog(spec, QFileDialog::AcceptOpen); }
+bool QtDialogs::ExecuteOpen(FileDialogSpec& dialogSettings) { return RunFileDialog(dialogSettings, QFileDialog::AcceptOpen); }
 
-bool QtDialogs::ExecuteSave(FileDialogSpec& spec) { return RunFileDialog(spec, QFileDialog::AcceptSave); }
+bool QtDialogs::ExecuteSave(FileDialogSpec& dialogSettings) { return RunFileDialog(dialogSettings, QFileDialog::AcceptSave); }
 
 }  // namespace quindle::gui

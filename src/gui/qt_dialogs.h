@@ -17,8 +17,8 @@ public:
     void ApplicationMessageBox(const QString& text, const QString& caption) override;
     Answer SystemMessageBox(const QString& text, const QString& caption, MessageIcon icon,
                             MessageButtons buttons) override;
-    bool ExecuteOpen(FileDialogSpec& spec) override;
-    bool ExecuteSave(FileDialogSpec& spec) override;
+    bool ExecuteOpen(FileDialogSpec& dialogSettings) override;
+    bool ExecuteSave(FileDialogSpec& dialogSettings) override;
 };
 
 // The caption a typed message dialog gets when it has none of its own.

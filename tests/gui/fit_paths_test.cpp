@@ -91,12 +91,12 @@ TEST_F(FitPathsTest, PlennFitsThePathsToTheBoundsInTheImage) {
     ExpectBox(calls[0], kQuestion, MessageIcon::Question, MessageButtons::YesNo);
     // The open dialog starts empty in the executable's folder, the backup dialog in the folder of
     // the chosen file with its own proposed name.
-    EXPECT_EQ(calls[1].spec.title, "Open paths.ipl");
-    EXPECT_EQ(calls[1].spec.fileName, "");
-    EXPECT_EQ(calls[1].spec.initialDir, ToQString(dir.path()));
-    EXPECT_EQ(calls[2].spec.title, "Backup paths.ipl");
-    EXPECT_EQ(calls[2].spec.fileName, "paths.bak");
-    EXPECT_EQ(calls[2].spec.initialDir, ToQString(dir / "maps"));
+    EXPECT_EQ(calls[1].dialogSettings.title, "Open paths.ipl");
+    EXPECT_EQ(calls[1].dialogSettings.fileName, "");
+    EXPECT_EQ(calls[1].dialogSettings.initialDir, ToQString(dir.path()));
+    EXPECT_EQ(calls[2].dialogSettings.title, "Backup paths.ipl");
+    EXPECT_EQ(calls[2].dialogSettings.fileName, "paths.bak");
+    EXPECT_EQ(calls[2].dialogSettings.initialDir, ToQString(dir / "maps"));
     ExpectDlg(calls[3], kUpdated, MessageType::Information);
 
     EXPECT_EQ(ReadFileBytes(paths), Bytes(quindle::testing::kSamplePathsAt8000));

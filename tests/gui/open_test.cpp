@@ -165,7 +165,7 @@ TEST_F(OpenTest, CancellingTheDialogDoesNothing) {
         form1->VCOpen->click();
     }
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::Open}));
-    for (const DialogCall& call : dialogs.calls()) EXPECT_TRUE(call.spec.fileName.isEmpty());
+    for (const DialogCall& call : dialogs.calls()) EXPECT_TRUE(call.dialogSettings.fileName.isEmpty());
     EXPECT_TRUE(form1->isVisible());
     EXPECT_FALSE(form2->isVisible());
     EXPECT_EQ(image.GetImageSize(), 0);
@@ -177,10 +177,10 @@ TEST_F(OpenTest, EveryOpenStartsWithAnEmptyFileName) {
     Open(WriteExe(BuildStockImage()));
     ASSERT_EQ(dialogs.kinds(),
               (std::vector<DialogKind>{DialogKind::Open, DialogKind::Message, DialogKind::Open}));
-    EXPECT_TRUE(dialogs.calls()[0].spec.fileName.isEmpty());
-    EXPECT_TRUE(dialogs.calls()[2].spec.fileName.isEmpty());
-    EXPECT_EQ(dialogs.calls()[2].spec.title, form1->VCOpenDialog.title);
-    EXPECT_EQ(dialogs.calls()[2].spec.filter, form1->VCOpenDialog.filter);
+    EXPECT_TRUE(dialogs.calls()[0].dialogSettings.fileName.isEmpty());
+    EXPECT_TRUE(dialogs.calls()[2].dialogSettings.fileName.isEmpty());
+    EXPECT_EQ(dialogs.calls()[2].dialogSettings.title, form1->VCOpenDialog.title);
+    EXPECT_EQ(dialogs.calls()[2].dialogSettings.filter, form1->VCOpenDialog.filter);
 }
 
 // A file the core turns away (no section table) is named with the reason; the start window

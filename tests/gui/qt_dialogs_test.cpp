@@ -147,13 +147,13 @@ TEST(QtDialogs, TheSaveDialogRemembersTheChosenPath) {
     const QString folder = QString::fromStdString(std::filesystem::canonical(dir.path()).string());
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder);
-    FileDialogSpec spec{"Save Backup", "gta-vc.bak", ".BAK Files|.bak|All Files|*.*", {},
+    FileDialogSpec dialogSettings{"Save Backup", "gta-vc.bak", ".BAK Files|.bak|All Files|*.*", {},
                         FileDialogOption::OverwritePrompt | FileDialogOption::PathMustExist};
     QtDialogs dialogs;
 
     WhenModal([&](QWidget* dialog) { dialog->close(); });
-    EXPECT_FALSE(dialogs.ExecuteSave(spec));
-    EXPECT_EQ(spec.fileName, "gta-vc.bak");
+    EXPECT_FALSE(dialogs.ExecuteSave(dialogSettings));
+    EXPECT_EQ(dialogSettings.fileName, "gta-vc.bak");
 
     QString title;
     QStringList filters;
@@ -171,11 +171,11 @@ TEST(QtDialogs, TheSaveDialogRemembersTheChosenPath) {
         // Through QDialog, where accept is public; the file dialog's own override runs.
         static_cast<QDialog*>(fileDialog)->accept();
     });
-    EXPECT_TRUE(dialogs.ExecuteSave(spec));
+    EXPECT_TRUE(dialogs.ExecuteSave(dialogSettings));
     EXPECT_EQ(title, "Save Backup");
-    EXPECT_EQ(filters, QtNameFilters(spec.filter));
+    EXPECT_EQ(filters, QtNameFilters(dialogSettings.filter));
     EXPECT_EQ(directory, folder);
-    EXPECT_EQ(spec.fileName, folder + "/gta-vc.bak");
+    EXPECT_EQ(dialogSettings.fileName, folder + "/gta-vc.bak");
     QDir::setCurrent(previous);
 }
 
@@ -183,7 +183,7 @@ TEST(QtDialogs, TheOpenDialogReturnsTheChosenFile) {
     quindle::testing::TempDir dir;
     quindle::testing::WriteFileBytes(dir / "gta-vc.exe", std::vector<std::uint8_t>{1, 2, 3});
     const QString folder = QString::fromStdString(std::filesystem::canonical(dir.path()).string());
-    FileDialogSpec spec{{}, {}, "gta-vc.exe|gta-vc.exe|All Files|*.*", folder,
+    FileDialogSpec dialogSettings{{}, {}, "gta-vc.exe|gta-vc.exe|All Files|*.*", folder,
                         FileDialogOption::FileMustExist | FileDialogOption::PathMustExist};
     QtDialogs dialogs;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
@@ -199,9 +199,9 @@ TEST(QtDialogs, TheOpenDialogReturnsTheChosenFile) {
         // Through QDialog, where accept is public; the file dialog's own override runs.
         static_cast<QDialog*>(fileDialog)->accept();
     });
-    EXPECT_TRUE(dialogs.ExecuteOpen(spec));
+    EXPECT_TRUE(dialogs.ExecuteOpen(dialogSettings));
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
-    EXPECT_EQ(spec.fileName, folder + "/gta-vc.exe");
+    EXPECT_EQ(dialogSettings.fileName, folder + "/gta-vc.exe");
 }
 
 // The button of its own look stands where the box would put a button of the same caption,

@@ -62,8 +62,8 @@ TEST_F(SaveTest, CancellingTheBackupDialogStillSaves) {
 
     ASSERT_EQ(dialogs.kinds(),
               (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::Message}));
-    EXPECT_EQ(dialogs.calls()[1].spec.title, "Save Backup");
-    EXPECT_EQ(dialogs.calls()[1].spec.fileName, "gta-vc.bak");
+    EXPECT_EQ(dialogs.calls()[1].dialogSettings.title, "Save Backup");
+    EXPECT_EQ(dialogs.calls()[1].dialogSettings.fileName, "gta-vc.bak");
     EXPECT_EQ(dialogs.calls()[2].text, "Save was successful!");
     EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
     EXPECT_EQ(FilesInFolder(), 1u);
@@ -88,7 +88,7 @@ TEST_F(SaveTest, EachBackupHoldsTheFileAsLastSaved) {
 
     ASSERT_EQ(dialogs.kinds(),
               (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::Message}));
-    EXPECT_EQ(dialogs.calls()[1].spec.fileName, ToQString(backup));
+    EXPECT_EQ(dialogs.calls()[1].dialogSettings.fileName, ToQString(backup));
     EXPECT_EQ(ReadFileBytes(backup), firstSave);
     EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
     EXPECT_NE(firstSave, image.ImageData());

@@ -19,7 +19,7 @@ const char* DialogKindName(DialogKind kind) {
 std::ostream& operator<<(std::ostream& out, const DialogCall& call) {
     out << DialogKindName(call.kind);
     if (call.kind == DialogKind::Open || call.kind == DialogKind::Save) {
-        return out << " \"" << call.spec.title.toStdString() << "\" file \"" << call.spec.fileName.toStdString()
+        return out << " \"" << call.dialogSettings.title.toStdString() << "\" file \"" << call.dialogSettings.fileName.toStdString()
                    << "\"";
     }
     return out << " caption \"" << call.caption.toStdString() << "\" text \"" << call.text.toStdString() << "\"";
@@ -60,14 +60,14 @@ quindle::gui::Answer ScriptedDialogs::NextAnswer(const DialogCall& call) {
     return answer;
 }
 
-bool ScriptedDialogs::NextFile(const DialogCall& call, FileDialogSpec& spec) {
+bool ScriptedDialogs::NextFile(const DialogCall& call, FileDialogSpec& dialogSettings) {
     if (script_.empty() || !script_.front().isFile) {
         ADD_FAILURE() << "unscripted " << call;
         return false;
     }
     const Scripted next = script_.front();
     script_.pop_front();
-    if (next.confirmed) spec.fileName = next.fileName;
+    if (next.confirmed) dialogSettings.fileName = next.fileName;
     return next.confirmed;
 }
 
@@ -132,20 +132,20 @@ quindle::gui::Answer ScriptedDialogs::SystemMessageBox(const QString& text, cons
     return answer;
 }
 
-bool ScriptedDialogs::ExecuteOpen(FileDialogSpec& spec) {
+bool ScriptedDialogs::ExecuteOpen(FileDialogSpec& dialogSettings) {
     DialogCall call;
     call.kind = DialogKind::Open;
-    call.spec = spec;
-    const bool confirmed = NextFile(call, spec);
+    call.dialogSettings = dialogSettings;
+    const bool confirmed = NextFile(call, dialogSettings);
     Record(call);
     return confirmed;
 }
 
-bool ScriptedDialogs::ExecuteSave(FileDialogSpec& spec) {
+bool ScriptedDialogs::ExecuteSave(FileDialogSpec& dialogSettings) {
     DialogCall call;
     call.kind = DialogKind::Save;
-    call.spec = spec;
-    const bool confirmed = NextFile(call, spec);
+    call.dialogSettings = dialogSettings;
+    const bool confirmed = NextFile(call, dialogSettings);
     Record(call);
     return confirmed;
 }

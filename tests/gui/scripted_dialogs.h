@@ -27,7 +27,7 @@ struct DialogCall {
     MessageIcon icon = MessageIcon::None;         // SystemMessageBox
     MessageButtons buttons = MessageButtons::Ok;
     OwnButton ownButton;  // MessageDlg with a button of its own look; empty caption otherwise
-    FileDialogSpec spec;  // Open and Save: the dialog as it was run
+    FileDialogSpec dialogSettings;  // Open and Save: the dialog as it was run
 };
 
 std::ostream& operator<<(std::ostream& out, const DialogCall& call);
@@ -56,8 +56,8 @@ public:
     void ApplicationMessageBox(const QString& text, const QString& caption) override;
     quindle::gui::Answer SystemMessageBox(const QString& text, const QString& caption, MessageIcon icon,
                                           MessageButtons buttons) override;
-    bool ExecuteOpen(FileDialogSpec& spec) override;
-    bool ExecuteSave(FileDialogSpec& spec) override;
+    bool ExecuteOpen(FileDialogSpec& dialogSettings) override;
+    bool ExecuteSave(FileDialogSpec& dialogSettings) override;
 
 private:
     struct Scripted {
@@ -68,7 +68,7 @@ private:
     };
     void Record(DialogCall call);
     quindle::gui::Answer NextAnswer(const DialogCall& call);
-    bool NextFile(const DialogCall& call, FileDialogSpec& spec);
+    bool NextFile(const DialogCall& call, FileDialogSpec& dialogSettings);
 
     std::deque<Scripted> script_;
     std::vector<DialogCall> calls_;

@@ -114,23 +114,23 @@ TEST_F(WaterTest, PatchesAndLoadsBothMapsAfterTheRequiredBackup) {
     ASSERT_EQ(dialogs.kinds(), (std::vector<K>{K::Open, K::SystemMessageBox, K::Open, K::Message, K::Save,
                                                K::SystemMessageBox, K::Save, K::MessageDlg}));
     const auto& calls = dialogs.calls();
-    const FileDialogSpec& open = calls[0].spec;
+    const FileDialogSpec& open = calls[0].dialogSettings;
     EXPECT_EQ(open.title, "Open waterpro.dat");
     EXPECT_EQ(open.fileName, "");
     EXPECT_EQ(open.initialDir, ToQString(dir.path()));
     EXPECT_EQ(open.filter, "waterpro.dat|waterpro.dat|All Files|*.*");
     ExpectSystemBox(calls[1], kWaterCaption, "Are you sure you want to cancel?", MessageIcon::Information,
                     MessageButtons::YesNo);
-    EXPECT_EQ(calls[2].spec, open);
+    EXPECT_EQ(calls[2].dialogSettings, open);
     EXPECT_EQ(calls[3].text, "128");
-    const FileDialogSpec& save = calls[4].spec;
+    const FileDialogSpec& save = calls[4].dialogSettings;
     EXPECT_EQ(save.title, "Backup waterpro.dat");
     EXPECT_EQ(save.fileName, "waterpro.bak");
     EXPECT_EQ(save.initialDir, ToQString(dir / "maps"));
     ExpectSystemBox(calls[5], "You're hella crazy! What the hell are you on?",
                     "This program is beta! Since you will regret not having a backup after\nyou sober up, this is required!",
                     MessageIcon::None, MessageButtons::Ok);
-    EXPECT_EQ(calls[6].spec, save);
+    EXPECT_EQ(calls[6].dialogSettings, save);
     const DialogCall& done = calls[7];
     EXPECT_EQ(done.type, MessageType::Information);
     EXPECT_EQ(done.caption, "Backup Successful");
@@ -173,7 +173,7 @@ TEST_F(WaterTest, ACancelKeepsThePatchAndASecondRunWritesNothing) {
 
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::Message, DialogKind::Save,
                                                         DialogKind::MessageDlg}));
-    EXPECT_EQ(dialogs.calls()[0].spec.fileName, "");
+    EXPECT_EQ(dialogs.calls()[0].dialogSettings.fileName, "");
     EXPECT_EQ(image.ImageData(), Patched());
     ExpectTurnedMap(form2->Image1, kFineAt, 128);
     ExpectTurnedMap(form2->Image2, kCoarseAt, 64);
