@@ -4,21 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include "core/bounds.h"
-#include "core/open_sequence.h"
-#include "support/image_builder.h"
+#include "opened_image.h"
 
 namespace {
 
 using namespace quindle;
 
-ExecutableImage OpenedGameSizedImage() {
-    ExecutableImage image(testing::ImageBuilder({Variant::Reference, kSizeVariantLength, true, true}).Build());
-    ReadCurrentValues(image);
-    return image;
-}
-
 void BM_WriteBoundsFirst(benchmark::State& state) {
-    const ExecutableImage opened = OpenedGameSizedImage();
+    const ExecutableImage opened = bench::OpenedGameSizedImage();
     for (auto _ : state) {
         state.PauseTiming();
         ExecutableImage image = opened;
@@ -30,7 +23,7 @@ void BM_WriteBoundsFirst(benchmark::State& state) {
 BENCHMARK(BM_WriteBoundsFirst)->Unit(benchmark::kMillisecond);
 
 void BM_WriteBoundsLater(benchmark::State& state) {
-    ExecutableImage image = OpenedGameSizedImage();
+    ExecutableImage image = bench::OpenedGameSizedImage();
     WriteBounds(image, 4000, -4000, 3000, -3000, 500);
     for (auto _ : state) {
         WriteBounds(image, 5000, -5000, 5000, -5000, 600);

@@ -3,24 +3,17 @@
 #include <benchmark/benchmark.h>
 
 #include "core/node_limits.h"
-#include "core/open_sequence.h"
 #include "core/streaming_memory.h"
 #include "core/test_action.h"
-#include "support/image_builder.h"
+#include "opened_image.h"
 
 namespace {
 
 using namespace quindle;
 
-ExecutableImage OpenedStockImage() {
-    ExecutableImage image(testing::ImageBuilder({Variant::Reference, kSizeVariantLength, true, true}).Build());
-    ReadCurrentValues(image);
-    return image;
-}
-
 // The first update widens the push and moves the code behind it.
 void BM_PatchStreamingMemoryFirst(benchmark::State& state) {
-    const ExecutableImage opened = OpenedStockImage();
+    const ExecutableImage opened = bench::OpenedGameSizedImage();
     for (auto _ : state) {
         state.PauseTiming();
         ExecutableImage image = opened;
@@ -32,7 +25,7 @@ void BM_PatchStreamingMemoryFirst(benchmark::State& state) {
 BENCHMARK(BM_PatchStreamingMemoryFirst)->Unit(benchmark::kMicrosecond);
 
 void BM_PatchStreamingMemoryLater(benchmark::State& state) {
-    ExecutableImage image = OpenedStockImage();
+    ExecutableImage image = bench::OpenedGameSizedImage();
     PatchStreamingMemory(image, 64);
     for (auto _ : state) {
         PatchStreamingMemory(image, 128);
@@ -42,7 +35,7 @@ void BM_PatchStreamingMemoryLater(benchmark::State& state) {
 BENCHMARK(BM_PatchStreamingMemoryLater)->Unit(benchmark::kMicrosecond);
 
 void BM_WriteNodeLimits(benchmark::State& state) {
-    ExecutableImage image = OpenedStockImage();
+    ExecutableImage image = bench::OpenedGameSizedImage();
     for (auto _ : state) {
         WriteNodeLimits(image, {60000, 4000, 5000, 600});
         benchmark::DoNotOptimize(image);
@@ -51,7 +44,7 @@ void BM_WriteNodeLimits(benchmark::State& state) {
 BENCHMARK(BM_WriteNodeLimits)->Unit(benchmark::kMicrosecond);
 
 void BM_RunTestAction(benchmark::State& state) {
-    const ExecutableImage opened = OpenedStockImage();
+    const ExecutableImage opened = bench::OpenedGameSizedImage();
     for (auto _ : state) {
         state.PauseTiming();
         ExecutableImage image = opened;

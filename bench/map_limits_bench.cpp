@@ -4,21 +4,14 @@
 #include <benchmark/benchmark.h>
 
 #include "core/map_limits.h"
-#include "core/open_sequence.h"
-#include "support/image_builder.h"
+#include "opened_image.h"
 
 namespace {
 
 using namespace quindle;
 
-ExecutableImage OpenedGameSizedImage() {
-    ExecutableImage image(testing::ImageBuilder({Variant::Reference, kSizeVariantLength, true, true}).Build());
-    ReadCurrentValues(image);
-    return image;
-}
-
 void BM_PatchMapLimitsFirst(benchmark::State& state) {
-    const ExecutableImage opened = OpenedGameSizedImage();
+    const ExecutableImage opened = bench::OpenedGameSizedImage();
     for (auto _ : state) {
         state.PauseTiming();
         ExecutableImage image = opened;
@@ -30,7 +23,7 @@ void BM_PatchMapLimitsFirst(benchmark::State& state) {
 BENCHMARK(BM_PatchMapLimitsFirst)->Unit(benchmark::kMillisecond);
 
 void BM_PatchMapLimitsRepeated(benchmark::State& state) {
-    ExecutableImage image = OpenedGameSizedImage();
+    ExecutableImage image = bench::OpenedGameSizedImage();
     PatchMapLimits(image, 10000, 500, 2000, 20000, 5000);
     for (auto _ : state) {
         PatchMapLimits(image, 12000, 600, 3000, 22000, 6000);
