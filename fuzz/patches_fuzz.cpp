@@ -15,8 +15,13 @@
 
 #include "core/bounds.h"
 #include "core/image.h"
+#include "core/ipl_limits.h"
 #include "core/limits.h"
+#include "core/map_limits.h"
+#include "core/node_limits.h"
 #include "core/open_sequence.h"
+#include "core/streaming_memory.h"
+#include "core/test_action.h"
 #include "fuzz_check.h"
 #include "support/image_builder.h"
 
@@ -50,6 +55,61 @@ void RunBounds(ExecutableImage& image, FuzzedDataProvider& values, bool undamage
     }
 }
 
+void RunMapLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
+    const MapLimitValues v{InRange(values, kIdeRange), InRange(values, kTobjRange), InRange(values, kTwoDfxRange),
+                           InRange(values, kIdRange), InRange(values, kTxdRange)};
+    PatchMapLimits(image, v.ide, v.tobj, v.twoDfx, v.id, v.txd);
+    if (undamaged) {
+        const ObjectLimits objects = ReadObjectLimits(image);
+        const IdLimits ids = ReadIdLimits(image);
+        QUINDLE_FUZZ_CHECK(objects.ide == v.ide && objects.tobj == v.tobj && objects.twoDfx == v.twoDfx);
+        QUINDLE_FUZZ_CHECK(ids.ids == v.id && ids.txds == v.txd);
+        QUINDLE_FUZZ_CHECK(AlreadyPatched(image));
+    }
+}
+
+void RunIplLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
+    const IplLimits limits{InRange(values, kIplStaticRange), InRange(values, kIplDynamicRange),
+                           InRange(values, kDrawDistanceRange)};
+    WriteIplLimits(image, limits);
+    if (undamaged) {
+        const IplLimits read = ReadIplLimits(image);
+        QUINDLE_FUZZ_CHECK(read.shownStatic == limits.shownStatic);
+        QUINDLE_FUZZ_CHECK(read.shownDynamic == limits.shownDynamic);
+        QUINDLE_FUZZ_CHECK(read.drawDistance == limits.drawDistance);
+    }
+}
+
+void RunStreamingMemory(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
+    const std::int32_t megabytes = InRange(values, kStreamingRange);
+    PatchStreamingMemory(image, megabytes);
+    if (undamaged) QUINDLE_FUZZ_CHECK(ReadStreamingMemory(image) == megabytes);
+}
+
+void RunNodeLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
+    NodeLimits limits{};
+    for (std::size_t i = 0; i < kNodeSites.size(); ++i) limits[i] = InRange(values, kNodeSites[i].range);
+    WriteNodeLimits(image, limits);
+    if (undamaged) QUINDLE_FUZZ_CHECK(ReadNodeLimits(image) == limits);
+}
+
+// No values: the action stores fixed constants, and a second run must end at its first site
+// with nothing written.
+void RunTestActionTwice(ExecutableImage& image, FuzzedDataProvider&, bool undamaged) {
+    RunTestAction(image);
+    if (undamaged) {
+        const auto once = image.ImageData();
+        bool fatal = false;
+        try {
+            RunTestAction(image);
+        } catch (const InvalidOffsetAbort&) {
+            fatal = true;
+        }
+        QUINDLE_FUZZ_CHECK(fatal);
+        QUINDLE_FUZZ_CHECK(image.ImageData() == once);
+    }
+}
+
 struct PatchDriver {
     const char* name;
     void (*run)(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged);
@@ -60,6 +120,11 @@ struct PatchDriver {
 
 constexpr PatchDriver kPatches[] = {
     {"bounds", RunBounds, true},
+    {"map limits", RunMapLimits, true},
+    {"IPL", RunIplLimits, false},
+    {"streaming memory", RunStreamingMemory, true},
+    {"nodes", RunNodeLimits, true},
+    {"test action", RunTestActionTwice, true},
 };
 
 // Bytes of the input given to the patch's values; the rest damages the image.
