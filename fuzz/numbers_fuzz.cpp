@@ -139,9 +139,14 @@ void CheckFormat(std::string_view format, double value, char separator) {
 }
 
 // A line split into fields and joined again splits into the same fields: what the data files
-// write back reads as what was read.
+// write back reads as what was read. The one exception is a single empty field (from a line
+// such as "" or a lone quote), which joins to an empty line, one without fields.
 void CheckCommaText(std::string_view line) {
     const std::vector<std::string> fields = SplitCommaText(line);
+    if (fields == std::vector<std::string>{""}) {
+        QUINDLE_FUZZ_CHECK(JoinCommaText(fields).empty());
+        return;
+    }
     QUINDLE_FUZZ_CHECK(SplitCommaText(JoinCommaText(fields)) == fields);
 }
 

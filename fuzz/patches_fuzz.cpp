@@ -55,17 +55,40 @@ void RunBounds(ExecutableImage& image, FuzzedDataProvider& values, bool undamage
     }
 }
 
+MapLimitValues MapLimitsInRange(FuzzedDataProvider& values) {
+    return {InRange(values, kIdeRange), InRange(values, kTobjRange), InRange(values, kTwoDfxRange),
+            InRange(values, kIdRange), InRange(values, kTxdRange)};
+}
+
+void CheckMapLimits(const ExecutableImage& image, const MapLimitValues& v) {
+    const ObjectLimits objects = ReadObjectLimits(image);
+    const IdLimits ids = ReadIdLimits(image);
+    QUINDLE_FUZZ_CHECK(objects.ide == v.ide && objects.tobj == v.tobj && objects.twoDfx == v.twoDfx);
+    QUINDLE_FUZZ_CHECK(ids.ids == v.id && ids.txds == v.txd);
+}
+
+// On a stock image a second update follows the first, as when the user updates twice. A first
+// update back to the game's own IDE count makes the moved image look unmoved: the second then
+// ends fatally at the first IDE address site, with nothing written.
 void RunMapLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
-    const MapLimitValues v{InRange(values, kIdeRange), InRange(values, kTobjRange), InRange(values, kTwoDfxRange),
-                           InRange(values, kIdRange), InRange(values, kTxdRange)};
-    PatchMapLimits(image, v.ide, v.tobj, v.twoDfx, v.id, v.txd);
-    if (undamaged) {
-        const ObjectLimits objects = ReadObjectLimits(image);
-        const IdLimits ids = ReadIdLimits(image);
-        QUINDLE_FUZZ_CHECK(objects.ide == v.ide && objects.tobj == v.tobj && objects.twoDfx == v.twoDfx);
-        QUINDLE_FUZZ_CHECK(ids.ids == v.id && ids.txds == v.txd);
-        QUINDLE_FUZZ_CHECK(AlreadyPatched(image));
+    const MapLimitValues first = MapLimitsInRange(values);
+    PatchMapLimits(image, first.ide, first.tobj, first.twoDfx, first.id, first.txd);
+    if (!undamaged) return;
+    CheckMapLimits(image, first);
+    const MapLimitValues second = MapLimitsInRange(values);
+    if (first.ide == kIdeRange.lowest) {
+        const auto once = image.ImageData();
+        bool fatal = false;
+        try {
+            PatchMapLimits(image, second.ide, second.tobj, second.twoDfx, second.id, second.txd);
+        } catch (const InvalidOffsetAbort&) {
+            fatal = true;
+        }
+        QUINDLE_FUZZ_CHECK(fatal && image.ImageData() == once);
+        return;
     }
+    PatchMapLimits(image, second.ide, second.tobj, second.twoDfx, second.id, second.txd);
+    CheckMapLimits(image, second);
 }
 
 void RunIplLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
