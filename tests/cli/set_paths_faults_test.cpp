@@ -67,6 +67,8 @@ TEST(SetPathsFaults, EveryFailurePointLeavesPathsAndExecutableOrSaysWhatWasWritt
     ASSERT_NE(fitted, original);
     ASSERT_EQ(ReadFileBytes(backup), original);
 
+    int pathsWriteFailures = 0;  // paths.ipl's own write failed, its backup complete
+    int exeAfterPaths = 0;       // the executable's write failed after paths.ipl was replaced
     for (const FailPlan& plan : testing::EveryFailurePoint(watch)) {
         SCOPED_TRACE(testing::Describe(plan));
         reset();
@@ -89,11 +91,16 @@ TEST(SetPathsFaults, EveryFailurePointLeavesPathsAndExecutableOrSaysWhatWasWritt
             // The executable's write failed after paths.ipl was replaced: the backup is complete.
             EXPECT_EQ(ReadFileBytes(paths), fitted);
             EXPECT_EQ(ReadFileBytes(backup), original);
+            ++exeAfterPaths;
         } else {
             EXPECT_EQ(ReadFileBytes(paths), original) << run.err;
             EXPECT_EQ(run.out.find("paths written to"), std::string::npos) << run.out;
+            if (fs::exists(backup)) ++pathsWriteFailures;
         }
     }
+    // The sweep reached the writes after the backups, not only the backups themselves.
+    EXPECT_GT(pathsWriteFailures, 0);
+    EXPECT_GT(exeAfterPaths, 0);
 }
 
 }  // namespace
