@@ -87,9 +87,10 @@ void RunMapLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undam
         QUINDLE_FUZZ_CHECK(fatal && image.ImageData() == once);
         return;
     }
-    // Known open fault: after a boundary update, a second map limits update can be refused
-    // (IdPointerTable: 2 references to offset 828 where 1 were expected). Until it is mended a
-    // refusal is let through here, but only one that left the image as the first update did.
+    // The second update finds the moved tables by their addresses, and the noise between the
+    // planted values can hold such an address (0x00D0333C at file offset 0xD5D0, IdPointerTable
+    // + 828 once a boundary update and a reopen put the table at 0xD03000): a refusal is then
+    // right, and it must leave the image as the first update did.
     const auto once = image.ImageData();
     try {
         PatchMapLimits(image, second.ide, second.tobj, second.twoDfx, second.id, second.txd);
