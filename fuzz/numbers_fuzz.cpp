@@ -13,9 +13,11 @@
 #include <stdexcept>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/limits.h"
 #include "fuzz_check.h"
+#include "text/comma_text.h"
 #include "text/text.h"
 
 using namespace quindle;
@@ -136,13 +138,26 @@ void CheckFormat(std::string_view format, double value, char separator) {
     QUINDLE_FUZZ_CHECK(WithinRounding(*readBack, value, unit));
 }
 
+// A line split into fields and joined again splits into the same fields: what the data files
+// write back reads as what was read. The one exception is a single empty field (from a line
+// such as "" or a lone quote), which joins to an empty line, one without fields.
+void CheckCommaText(std::string_view line) {
+    const std::vector<std::string> fields = SplitCommaText(line);
+    if (fields == std::vector<std::string>{""}) {
+        QUINDLE_FUZZ_CHECK(JoinCommaText(fields).empty());
+        return;
+    }
+    QUINDLE_FUZZ_CHECK(SplitCommaText(JoinCommaText(fields)) == fields);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
     const char separator = input.ConsumeBool() ? ',' : '.';
-    switch (input.ConsumeIntegralInRange(0, 2)) {
+    switch (input.ConsumeIntegralInRange(0, 3)) {
         case 0: CheckInt(input.ConsumeRemainingBytesAsString()); break;
+        case 3: CheckCommaText(input.ConsumeRemainingBytesAsString()); break;
         case 1: {
             const std::string text = input.ConsumeRandomLengthString(64);
             CheckFloat(text, separator, input);

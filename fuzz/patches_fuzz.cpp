@@ -15,8 +15,13 @@
 
 #include "core/bounds.h"
 #include "core/image.h"
+#include "core/ipl_limits.h"
 #include "core/limits.h"
+#include "core/map_limits.h"
+#include "core/node_limits.h"
 #include "core/open_sequence.h"
+#include "core/streaming_memory.h"
+#include "core/test_action.h"
 #include "fuzz_check.h"
 #include "support/image_builder.h"
 
@@ -50,6 +55,94 @@ void RunBounds(ExecutableImage& image, FuzzedDataProvider& values, bool undamage
     }
 }
 
+MapLimitValues MapLimitsInRange(FuzzedDataProvider& values) {
+    return {InRange(values, kIdeRange), InRange(values, kTobjRange), InRange(values, kTwoDfxRange),
+            InRange(values, kIdRange), InRange(values, kTxdRange)};
+}
+
+void CheckMapLimits(const ExecutableImage& image, const MapLimitValues& v) {
+    const ObjectLimits objects = ReadObjectLimits(image);
+    const IdLimits ids = ReadIdLimits(image);
+    QUINDLE_FUZZ_CHECK(objects.ide == v.ide && objects.tobj == v.tobj && objects.twoDfx == v.twoDfx);
+    QUINDLE_FUZZ_CHECK(ids.ids == v.id && ids.txds == v.txd);
+}
+
+// On a stock image a second update follows the first, as when the user updates twice. A first
+// update back to the game's own IDE count makes the moved image look unmoved: the second then
+// ends fatally at the first IDE address site, with nothing written.
+void RunMapLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
+    const MapLimitValues first = MapLimitsInRange(values);
+    PatchMapLimits(image, first.ide, first.tobj, first.twoDfx, first.id, first.txd);
+    if (!undamaged) return;
+    CheckMapLimits(image, first);
+    const MapLimitValues second = MapLimitsInRange(values);
+    if (first.ide == kIdeRange.lowest) {
+        const auto once = image.ImageData();
+        bool fatal = false;
+        try {
+            PatchMapLimits(image, second.ide, second.tobj, second.twoDfx, second.id, second.txd);
+        } catch (const InvalidOffsetAbort&) {
+            fatal = true;
+        }
+        QUINDLE_FUZZ_CHECK(fatal && image.ImageData() == once);
+        return;
+    }
+    // The second update finds the moved tables by their addresses, and the noise between the
+    // planted values can hold such an address (0x00D0333C at file offset 0xD5D0, IdPointerTable
+    // + 828 once a boundary update and a reopen put the table at 0xD03000): a refusal is then
+    // right, and it must leave the image as the first update did.
+    const auto once = image.ImageData();
+    try {
+        PatchMapLimits(image, second.ide, second.tobj, second.twoDfx, second.id, second.txd);
+    } catch (const Refusal&) {
+        QUINDLE_FUZZ_CHECK(image.ImageData() == once);
+        return;
+    }
+    CheckMapLimits(image, second);
+}
+
+void RunIplLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
+    const IplLimits limits{InRange(values, kIplStaticRange), InRange(values, kIplDynamicRange),
+                           InRange(values, kDrawDistanceRange)};
+    WriteIplLimits(image, limits);
+    if (undamaged) {
+        const IplLimits read = ReadIplLimits(image);
+        QUINDLE_FUZZ_CHECK(read.shownStatic == limits.shownStatic);
+        QUINDLE_FUZZ_CHECK(read.shownDynamic == limits.shownDynamic);
+        QUINDLE_FUZZ_CHECK(read.drawDistance == limits.drawDistance);
+    }
+}
+
+void RunStreamingMemory(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
+    const std::int32_t megabytes = InRange(values, kStreamingRange);
+    PatchStreamingMemory(image, megabytes);
+    if (undamaged) QUINDLE_FUZZ_CHECK(ReadStreamingMemory(image) == megabytes);
+}
+
+void RunNodeLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
+    NodeLimits limits{};
+    for (std::size_t i = 0; i < kNodeSites.size(); ++i) limits[i] = InRange(values, kNodeSites[i].range);
+    WriteNodeLimits(image, limits);
+    if (undamaged) QUINDLE_FUZZ_CHECK(ReadNodeLimits(image) == limits);
+}
+
+// No values: the action stores fixed constants, and a second run must end at its first site
+// with nothing written.
+void RunTestActionTwice(ExecutableImage& image, FuzzedDataProvider&, bool undamaged) {
+    RunTestAction(image);
+    if (undamaged) {
+        const auto once = image.ImageData();
+        bool fatal = false;
+        try {
+            RunTestAction(image);
+        } catch (const InvalidOffsetAbort&) {
+            fatal = true;
+        }
+        QUINDLE_FUZZ_CHECK(fatal);
+        QUINDLE_FUZZ_CHECK(image.ImageData() == once);
+    }
+}
+
 struct PatchDriver {
     const char* name;
     void (*run)(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged);
@@ -60,6 +153,11 @@ struct PatchDriver {
 
 constexpr PatchDriver kPatches[] = {
     {"bounds", RunBounds, true},
+    {"map limits", RunMapLimits, true},
+    {"IPL", RunIplLimits, false},
+    {"streaming memory", RunStreamingMemory, true},
+    {"nodes", RunNodeLimits, true},
+    {"test action", RunTestActionTwice, true},
 };
 
 // Bytes of the input given to the patch's values; the rest damages the image.

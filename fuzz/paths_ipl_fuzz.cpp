@@ -1,0 +1,39 @@
+// Any bytes fitted as a paths.ipl, with any multiplier and world extent the executable could
+// hold (NaN, infinities and zero included): the fitting ends in one of its outcomes, and the
+// file it writes after a fit reads back as exactly the lines it reports.
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "core/paths_ipl.h"
+#include "fuzz_check.h"
+
+using namespace quindle;
+
+namespace {
+
+// Half the time any bit pattern, half the time a value of the size the game uses.
+float AnyFloat(FuzzedDataProvider& input, float typical) {
+    if (input.ConsumeBool()) return std::bit_cast<float>(input.ConsumeIntegral<std::uint32_t>());
+    return input.ConsumeFloatingPointInRange<float>(-typical, 4 * typical);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    FuzzedDataProvider input(data, size);
+    const float multiplier = AnyFloat(input, 1.0f / 16);
+    const float extent = AnyFloat(input, 4000.0f);
+    const std::vector<std::uint8_t> file = input.ConsumeRemainingBytes<std::uint8_t>();
+
+    const PathsFit fit = FitPathLines(file, multiplier, extent, kPathsDecimalSeparator);
+    if (fit.outcome == PathsOutcome::Fitted) {
+        QUINDLE_FUZZ_CHECK(fit.bytes == JoinPathLines(fit.lines));
+        QUINDLE_FUZZ_CHECK(SplitPathLines(fit.bytes) == fit.lines);
+    }
+    if (fit.outcome == PathsOutcome::NoLines) QUINDLE_FUZZ_CHECK(!HasPathLines(file));
+    return 0;
+}
