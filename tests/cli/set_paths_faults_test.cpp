@@ -86,7 +86,9 @@ TEST(SetPathsFaults, EveryFailurePointLeavesPathsAndExecutableOrSaysWhatWasWritt
         EXPECT_EQ(ReadFileBytes(exe), stock);
         EXPECT_EQ(run.out.find("written to " + exe.string()), std::string::npos) << run.out;
         // The backup is either not there or complete: it is written before anything is replaced.
-        if (fs::exists(backup)) EXPECT_EQ(ReadFileBytes(backup), original);
+        if (fs::exists(backup)) {
+            EXPECT_EQ(ReadFileBytes(backup), original);
+        }
         if (run.err.find("was already rewritten") != std::string::npos) {
             // The executable's write failed after paths.ipl was replaced: the backup is complete.
             EXPECT_EQ(ReadFileBytes(paths), fitted);
