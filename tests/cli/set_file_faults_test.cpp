@@ -135,6 +135,9 @@ TEST_F(SetFileFaults, ABackupInAMissingFolderStopsTheRun) {
 
 // A link to the executable stays a link; the file it names gets the new bytes and keeps its mode.
 TEST_F(SetFileFaults, ALinkedExecutableStaysALinkAndKeepsItsPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows files have no permission bits, and symbolic links need a privilege there";
+#endif
     fs::permissions(exe_, fs::perms(0750));
     const fs::path link = dir_ / "game.exe";
     fs::create_symlink("gta-vc.exe", link);
