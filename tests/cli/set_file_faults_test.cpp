@@ -9,6 +9,7 @@
 
 #include "cli/exit_codes.h"
 #include "cli/set_command.h"
+#include "run_set.h"
 #include "support/failing_file_ops.h"
 #include "support/image_builder.h"
 #include "support/temp_dir.h"
@@ -23,23 +24,8 @@ using testing::FailStep;
 using testing::ReadFileBytes;
 using testing::WriteFileBytes;
 
-struct SetRun {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-// `quindle-cli set ARGS...` in this process, writing through `ops`.
-SetRun RunSet(FileOps& ops, std::vector<std::string> args) {
-    CLI::App app;
-    cli::SetCommand set(app, ops);
-    args.insert(args.begin(), "set");
-    std::reverse(args.begin(), args.end());  // CLI11 takes a vector last argument first
-    app.parse(args);
-    std::ostringstream out, err;
-    const int code = set.Run(out, err);
-    return {code, out.str(), err.str()};
-}
+using testing::RunSet;
+using testing::SetRun;
 
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
