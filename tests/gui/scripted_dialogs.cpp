@@ -60,6 +60,14 @@ quindle::gui::Answer ScriptedDialogs::NextAnswer(const DialogCall& call) {
     return answer;
 }
 
+quindle::gui::Answer ScriptedDialogs::RecordAnswered(const DialogCall& call) {
+    // An OK-only dialog has nothing to choose: it needs no script.
+    const quindle::gui::Answer answer =
+        call.buttons == MessageButtons::Ok ? quindle::gui::Answer::Ok : NextAnswer(call);
+    Record(call);
+    return answer;
+}
+
 bool ScriptedDialogs::NextFile(const DialogCall& call, FileDialogSpec& dialogSettings) {
     if (script_.empty() || !script_.front().isFile) {
         ADD_FAILURE() << "unscripted " << call;
@@ -86,14 +94,7 @@ quindle::gui::Answer ScriptedDialogs::MessageDlg(const QString& text, MessageTyp
     call.caption = caption;
     call.type = type;
     call.buttons = buttons;
-    // An OK-only dialog has nothing to choose: it needs no script.
-    if (buttons == MessageButtons::Ok) {
-        Record(call);
-        return quindle::gui::Answer::Ok;
-    }
-    const quindle::gui::Answer answer = NextAnswer(call);
-    Record(call);
-    return answer;
+    return RecordAnswered(call);
 }
 
 void ScriptedDialogs::MessageDlgOwnButton(const QString& text, MessageType type, const QString& caption,
@@ -123,13 +124,7 @@ quindle::gui::Answer ScriptedDialogs::SystemMessageBox(const QString& text, cons
     call.caption = caption;
     call.icon = icon;
     call.buttons = buttons;
-    if (buttons == MessageButtons::Ok) {
-        Record(call);
-        return quindle::gui::Answer::Ok;
-    }
-    const quindle::gui::Answer answer = NextAnswer(call);
-    Record(call);
-    return answer;
+    return RecordAnswered(call);
 }
 
 bool ScriptedDialogs::ExecuteOpen(FileDialogSpec& dialogSettings) {

@@ -68,6 +68,8 @@ private:
     };
     void Record(DialogCall call);
     quindle::gui::Answer NextAnswer(const DialogCall& call);
+    // Records a message that asks for a button and returns the button its script gives.
+    quindle::gui::Answer RecordAnswered(const DialogCall& call);
     bool NextFile(const DialogCall& call, FileDialogSpec& dialogSettings);
 
     std::deque<Scripted> script_;
