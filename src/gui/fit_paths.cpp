@@ -1,12 +1,12 @@
 // The paths.ipl fitting as the user goes through it: the question, the choice of the file and of
 // its backup, the messages of the rescaling, and the rewrite once the backup is safely written.
-#include <QFile>
 #include <QFileInfo>
 #include <filesystem>
 #include <vector>
 
 #include "core/paths_ipl.h"
 #include "gui/main_window.h"
+#include "gui/path_names.h"
 #include "gui/start_window.h"
 
 namespace quindle::gui {
@@ -34,8 +34,6 @@ const QString kPathsUpdated = QStringLiteral(
     " In other words, if this address didn't have the correct original multiplier, not only are you a dumbass for not "
     "commenting your file, your paths are now fucked!\n"
     " Go get your backup (that I know is there because I forced you to make one) and run this again!");
-
-std::filesystem::path ToPath(const QString& name) { return std::filesystem::path(QFile::encodeName(name).toStdString()); }
 
 QString FromStd(const std::string& text) { return QString::fromStdString(text); }
 
@@ -90,7 +88,7 @@ bool TForm2::FitPaths(QObject* /*sender*/) {
         return NotAdjusted(dialogs_);
     }
     VCPathsOpenDialog.fileName.clear();
-    VCPathsOpenDialog.initialDir = QFileInfo(form1_.VCOpenDialog.fileName).absolutePath();
+    VCPathsOpenDialog.initialDir = NativeFolderOf(form1_.VCOpenDialog.fileName);
     if (!ChoosePathsFile(dialogs_, VCPathsOpenDialog)) return NotAdjusted(dialogs_);
     const QString pathsName = VCPathsOpenDialog.fileName;
 
@@ -106,7 +104,7 @@ bool TForm2::FitPaths(QObject* /*sender*/) {
         return false;
     }
 
-    VCPathsBackupDialog.initialDir = QFileInfo(pathsName).absolutePath();
+    VCPathsBackupDialog.initialDir = NativeFolderOf(pathsName);
     if (!ChooseBackupFile(dialogs_, VCPathsBackupDialog, pathsName)) return NotAdjusted(dialogs_);
 
     // The new multiplier goes into the image even when a line stops the rescaling.

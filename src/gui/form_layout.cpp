@@ -1,5 +1,7 @@
 #include "gui/form_layout.h"
 
+#include <QEvent>
+#include <QKeyEvent>
 #include <QPalette>
 
 namespace quindle::gui {
@@ -9,6 +11,25 @@ namespace {
 constexpr int kFontPixels = 11;
 // The link colour of the classic desktop (hot-tracked items), used for the credit line.
 const QColor kHotLight(0x00, 0x66, 0xCC);
+
+// Enter (either key) clicks the focused button, as Space does. Qt does this only for buttons in
+// dialogs; the windows are plain widgets, and their users expect it of every button.
+class EnterClicksButton : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress) return false;
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() != Qt::Key_Return && key->key() != Qt::Key_Enter) return false;
+        auto* button = qobject_cast<QPushButton*>(watched);
+        if (button == nullptr || !button->isEnabled()) return false;
+        // A held key does not click again and again.
+        if (!key->isAutoRepeat()) button->click();
+        return true;
+    }
+};
 
 }  // namespace
 
@@ -46,6 +67,7 @@ QPushButton* MakeButton(QWidget* parent, const char* name, const QString& captio
     auto* button = new QPushButton(caption, parent);
     button->setObjectName(name);
     button->setGeometry(bounds);
+    button->installEventFilter(new EnterClicksButton(button));
     return button;
 }
 

@@ -4,7 +4,6 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
-#include <cstdlib>
 
 #include "core/image.h"
 #include "gui/event_guard.h"
@@ -34,12 +33,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "usage: quindle-grab-windows EXE FOLDER\n");
         return 2;
     }
-    if (std::getenv("QT_QPA_PLATFORM") == nullptr) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Without a screen unless a platform is named (the Windows pictures use the real one).
+    if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
 
-    OpenTheGivenFile dialogs(QDir(QString::fromLocal8Bit(argv[1])).absolutePath());
-    const QDir folder(QString::fromLocal8Bit(argv[2]));
+    // Qt's own arguments: on Windows they come from the wide command line, so any name arrives.
+    const QStringList arguments = QCoreApplication::arguments();
+    OpenTheGivenFile dialogs(QDir::toNativeSeparators(QDir(arguments.at(1)).absolutePath()));
+    const QDir folder(arguments.at(2));
     EventGuard guard(dialogs, [](int) {});
     quindle::ExecutableImage image;
     TForm1 form1(guard);

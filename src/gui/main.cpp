@@ -23,6 +23,7 @@ int main(int argc, char** argv) {
         TForm1 form1(guard);
         TForm2 form2(form1, image, dialogs, guard);
         form1.show();
+        OpenFileFromArguments(form1, QCoreApplication::arguments());
         return QApplication::exec();
     } catch (const std::exception& error) {
         dialogs.MessageDlg(QString::fromStdString(error.what()), MessageType::Error, MessageButtons::Ok,

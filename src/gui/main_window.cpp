@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QLocale>
 #include <array>
@@ -16,6 +15,7 @@
 #include "core/test_action.h"
 #include "gui/form_layout.h"
 #include "gui/info_texts.h"
+#include "gui/path_names.h"
 #include "gui/start_window.h"
 #include "text/text.h"
 
@@ -54,9 +54,6 @@ std::int32_t WrappingAdd(std::int32_t value, std::int32_t step) {
 }
 
 std::string Std(const QString& text) { return text.toStdString(); }
-
-// Paths as the file system takes them, whatever the locale's encoding.
-std::filesystem::path ToPath(const QString& name) { return std::filesystem::path(QFile::encodeName(name).toStdString()); }
 
 char LocaleDecimalSeparator() {
     const QString point = QLocale::system().decimalPoint();
@@ -262,6 +259,13 @@ void TForm2::OpenExecutable() {
     dialog.fileName.clear();
     // Whether the user confirmed is not looked at: a cancelled dialog leaves the name empty.
     dialogs_.ExecuteOpen(dialog);
+    OpenExecutableFile(dialog.fileName);
+}
+
+void TForm2::OpenExecutableFile(const QString& name) {
+    // The open dialog's name is the executable's for the rest of the run, however it was chosen.
+    FileDialogSpec& dialog = form1_.VCOpenDialog;
+    dialog.fileName = name;
     if (!image_.LoadImage(ToPath(dialog.fileName))) {
         if (!dialog.fileName.isEmpty()) dialogs_.ShowMessage(kCannotOpenMessage);
         return;

@@ -32,8 +32,11 @@ public:
     TForm2(TForm1& form1, ExecutableImage& image, Dialogs& dialogs, EventGuard& guard,
            FileOps& fileOps = DefaultFileOps());
 
-    // Runs the open dialog, loads the file, swaps the windows and fills the fields.
+    // Runs the open dialog, then opens what was picked.
     void OpenExecutable();
+    // Loads the file `name`, swaps the windows and fills the fields. A file that cannot be used
+    // is reported and the start window stays up for another try; an empty name does nothing.
+    void OpenExecutableFile(const QString& name);
     // Offers a backup, then writes the whole image over the executable. False when nothing
     // was written (the user has been told why).
     bool SaveExecutable();

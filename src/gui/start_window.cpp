@@ -1,9 +1,15 @@
 #include "gui/start_window.h"
 
 #include <QCloseEvent>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QTimer>
+#include <QUrl>
 
 #include "gui/form_layout.h"
 #include "gui/main_window.h"
+#include "gui/path_names.h"
 
 namespace quindle::gui {
 
@@ -20,6 +26,7 @@ TForm1::TForm1(EventGuard& guard) : guard_(guard) {
     VCOpenLabel->setFont(FormFont(false));
     FitLabel(VCOpenLabel);
     StaticText1 = MakeCreditLine(this, "StaticText1", {8, 472, 297, 18});
+    setAcceptDrops(true);
 
     VCOpenDialog.filter = "gta-vc.exe|gta-vc.exe|All Executables (*.exe)|*.exe|All Files|*.*";
     VCOpenDialog.options = FileDialogOption::HideReadOnly | FileDialogOption::PathMustExist |
@@ -36,6 +43,41 @@ TForm1::TForm1(EventGuard& guard) : guard_(guard) {
 
 void TForm1::VCOpenClick(QObject* /*sender*/) {
     if (mainWindow_ != nullptr) mainWindow_->OpenExecutable();
+}
+
+void TForm1::OpenGivenFile(const QString& name) {
+    if (mainWindow_ == nullptr || name.isEmpty()) return;
+    guard_.Run([this, name] { mainWindow_->OpenExecutableFile(NativeName(name)); });
+}
+
+namespace {
+
+// The one local file a drag carries, or nothing.
+QString DraggedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+    return urls.front().toLocalFile();
+}
+
+}  // namespace
+
+void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+    if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
+}
+
+void TForm1::dropEvent(QDropEvent* event) {
+    const QString name = DraggedFile(event->mimeData());
+    if (name.isEmpty()) return;
+    event->acceptProposedAction();
+    // Opened after the drop has ended: the source of the drag is not kept waiting on dialogs.
+    QTimer::singleShot(0, this, [this, name] { OpenGivenFile(name); });
+}
+
+void OpenFileFromArguments(TForm1& startWindow, const QStringList& arguments) {
+    if (arguments.size() < 2) return;
+    const QString name = arguments.at(1);
+    QTimer::singleShot(0, &startWindow, [&startWindow, name] { startWindow.OpenGivenFile(name); });
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -24,6 +24,9 @@ public:
     void SetMainWindow(TForm2* mainWindow) { mainWindow_ = mainWindow; }
 
     void VCOpenClick(QObject* sender);
+    // Opens a file named on the command line or dropped on this window, as the button's dialog
+    // would have: the same checks, the same messages.
+    void OpenGivenFile(const QString& name);
 
     QPushButton* VCOpen;
     QLabel* VCOpenLabel;
@@ -34,10 +37,18 @@ public:
 protected:
     // Form1 is the main form: closing it ends the application.
     void closeEvent(QCloseEvent* event) override;
+    // One local file dropped here is opened. The main window takes no drops: one open per run.
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     EventGuard& guard_;
     TForm2* mainWindow_ = nullptr;
 };
+
+// The program's arguments (Qt's own list, wide on Windows): a file given after the program's
+// name, as a shortcut or a drop on the program's icon passes it, is opened once the event loop
+// runs. Further arguments are ignored.
+void OpenFileFromArguments(TForm1& startWindow, const QStringList& arguments);
 
 }  // namespace quindle::gui

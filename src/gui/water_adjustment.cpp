@@ -1,6 +1,5 @@
 // The water adjustment behind the hidden `water` button: the water clamp patch, then the two
 // maps of waterpro.dat into the hidden images, after a backup of the file that cannot be skipped.
-#include <QFile>
 #include <QFileInfo>
 #include <QImage>
 #include <QPixmap>
@@ -13,6 +12,7 @@
 #include "core/water_patch.h"
 #include "core/waterpro.h"
 #include "gui/main_window.h"
+#include "gui/path_names.h"
 #include "gui/start_window.h"
 
 namespace quindle::gui {
@@ -33,10 +33,6 @@ const QString kBackupRequired = QStringLiteral(
 const QString kBackupFailed = QStringLiteral("Error saving backup file! This is probably a bug.");
 // The backup notice's one button, wider than usual and kept centred where the narrower one stood.
 const OwnButton kChillButton{QStringLiteral("CHILL!"), 10, 5};
-
-std::filesystem::path ToPath(const QString& name) {
-    return std::filesystem::path(QFile::encodeName(name).toStdString());
-}
 
 // One byte per pixel, the cell byte as the pixel value, shown as grey levels.
 QPixmap MapPicture(const ByteMap& map) {
@@ -92,7 +88,7 @@ std::optional<WaterMaps> ReadWaterFile(Dialogs& dialogs, const QString& waterFil
 // The bytes as read are written; a failed write is reported and the adjustment goes on.
 void BackUpWaterFile(Dialogs& dialogs, FileDialogSpec& backupDialog, const QString& waterFile,
                      std::span<const std::uint8_t> bytes, FileOps& fileOps) {
-    backupDialog.initialDir = QFileInfo(waterFile).absolutePath();
+    backupDialog.initialDir = NativeFolderOf(waterFile);
     while (!dialogs.ExecuteSave(backupDialog)) {
         dialogs.SystemMessageBox(kBackupRequired, kBackupRequiredCaption, MessageIcon::None, MessageButtons::Ok);
     }
@@ -115,7 +111,7 @@ bool TForm2::AdjustWater() {
     // From here on the patch stays in the image, whatever the user does with the file.
 
     VCWaterOpenDialog.fileName.clear();
-    VCWaterOpenDialog.initialDir = QFileInfo(form1_.VCOpenDialog.fileName).absolutePath();
+    VCWaterOpenDialog.initialDir = NativeFolderOf(form1_.VCOpenDialog.fileName);
     if (!ChooseWaterFile(dialogs_, VCWaterOpenDialog)) return false;
     const QString waterFile = VCWaterOpenDialog.fileName;
 

@@ -11,6 +11,7 @@
 
 #include "core/file_io.h"
 #include "core/image.h"
+#include "core/path_text.h"
 #include "gui/event_guard.h"
 #include "gui/main_window.h"
 #include "gui/start_window.h"
@@ -31,7 +32,8 @@ public:
     int Rename(const std::string& from, const std::string& to) override { return target->Rename(from, to); }
 };
 
-inline QString ToQString(const std::filesystem::path& path) { return QString::fromStdString(path.string()); }
+// Paths cross into the windows as UTF-8, whatever their script, on Windows as on Linux.
+inline QString ToQString(const std::filesystem::path& path) { return QString::fromStdString(PathToUtf8(path)); }
 
 class GuiTest : public ::testing::Test {
 protected:

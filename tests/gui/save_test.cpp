@@ -1,5 +1,7 @@
 // Saving with and without a backup, the failures of either write, and the close question.
+#ifndef _WIN32
 #include <unistd.h>
+#endif
 
 #include "support/failing_file_ops.h"
 #include "gui_fixture.h"
@@ -175,7 +177,9 @@ TEST_F(SaveTest, AnExecutableThatBecameAFolderIsNotReplaced) {
 }
 
 TEST_F(SaveTest, ARealReadOnlyExecutableIsNotSaved) {
+#ifndef _WIN32
     if (::geteuid() == 0) GTEST_SKIP() << "root writes read-only files; covered by the failing open above";
+#endif
     std::filesystem::permissions(exe, std::filesystem::perms(0444));
     dialogs.Answer(Answer::No);
     form2->Save->click();
@@ -185,6 +189,9 @@ TEST_F(SaveTest, ARealReadOnlyExecutableIsNotSaved) {
 }
 
 TEST_F(SaveTest, SavingKeepsTheExecutablesPermissions) {
+#ifdef _WIN32
+    GTEST_SKIP() << "Windows has no POSIX permission bits; its file attributes are kept by the core's own tests";
+#endif
     std::filesystem::permissions(exe, std::filesystem::perms(0750));
     dialogs.Answer(Answer::No);
     form2->Save->click();

@@ -2,6 +2,7 @@
 // required backup of waterpro.dat and its two maps in the hidden images.
 #include <sys/stat.h>
 
+#include <chrono>
 #include <QImage>
 #include <QPixmap>
 
@@ -25,10 +26,18 @@ constexpr std::size_t kWaterSize = 21444;
 constexpr std::size_t kCoarseAt = 964;
 constexpr std::size_t kFineAt = 5060;
 
-ino_t InodeOf(const std::filesystem::path& path) {
+// What changes when a file is written again, even with the same bytes: its inode where a save
+// replaces the file; Windows' stat has no inode, so there its last write time.
+#ifdef _WIN32
+using FileIdentity = std::filesystem::file_time_type;
+FileIdentity IdentityOf(const std::filesystem::path& path) { return std::filesystem::last_write_time(path); }
+#else
+using FileIdentity = ino_t;
+FileIdentity IdentityOf(const std::filesystem::path& path) {
     struct stat info {};
     return ::stat(path.c_str(), &info) == 0 ? info.st_ino : 0;
 }
+#endif
 
 class WaterTest : public GuiTest {
 protected:
@@ -41,7 +50,7 @@ protected:
         // Every cell of either map differs from its neighbours, so a turned or shifted map shows.
         for (std::size_t i = 0; i < kWaterSize; ++i) waterBytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
         quindle::testing::WriteFileBytes(water, waterBytes);
-        waterInode = InodeOf(water);
+        waterIdentity = IdentityOf(water);
     }
 
     // The opened image with both blocks in place and nothing else changed.
@@ -56,7 +65,7 @@ protected:
     // waterpro.dat was read, never written.
     void ExpectWaterFileUntouched() {
         EXPECT_EQ(ReadFileBytes(water), waterBytes);
-        EXPECT_EQ(InodeOf(water), waterInode);
+        EXPECT_EQ(IdentityOf(water), waterIdentity);
     }
 
     // A map of the file as shown after its quarter turn counter-clockwise: pixel (x, y) of the
@@ -96,7 +105,7 @@ protected:
     std::vector<std::uint8_t> opened;
     std::filesystem::path water;
     std::vector<std::uint8_t> waterBytes;
-    ino_t waterInode = 0;
+    FileIdentity waterIdentity{};
 };
 
 // Every dialog of the adjustment in its order, both loops taken once: a cancel of the open dialog

@@ -1,0 +1,25 @@
+// File names in the windows are QStrings: from the dialogs, the command line and drops. The core
+// takes paths made from UTF-8 (core/path_text.h), so a name in any script reaches the file system
+// whole, on Windows as on Linux; a local 8-bit encoding would lose what its code page lacks.
+#pragma once
+
+#include <QDir>
+#include <QFileInfo>
+#include <QString>
+#include <filesystem>
+
+#include "core/path_text.h"
+
+namespace quindle::gui {
+
+inline std::filesystem::path ToPath(const QString& name) { return PathFromUtf8(name.toStdString()); }
+
+inline QString ToName(const std::filesystem::path& path) { return QString::fromStdString(PathToUtf8(path)); }
+
+// A name as the user's system writes it, made absolute: "C:\Games\gta-vc.exe" on Windows.
+inline QString NativeName(const QString& name) { return QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()); }
+
+// The folder a file is in, in the same form.
+inline QString NativeFolderOf(const QString& name) { return QDir::toNativeSeparators(QFileInfo(name).absolutePath()); }
+
+}  // namespace quindle::gui

@@ -1,0 +1,250 @@
+// What desktop users do besides the open button: a file named on the command line or dropped on
+// the start window, Enter on a focused button, and a game folder whose name is in any script.
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "core/bounds.h"
+#include "core/paths_ipl.h"
+#include "gui_fixture.h"
+#include "support/paths_samples.h"
+
+namespace quindle::gui::testing {
+namespace {
+
+using quindle::testing::BuildStockImage;
+using quindle::testing::ReadFileBytes;
+using quindle::testing::WriteFileBytes;
+
+const QString kCannotOpen =
+    "ERROR: File can't be opened!\nIf gta-vc.exe is set to read-only, u hella sux!\nRight-click the file and uncheck it!";
+
+// Lets the events queued by the open (the arguments and the drop open after the current event).
+void RunQueuedEvents() { QCoreApplication::processEvents(); }
+
+std::unique_ptr<QMimeData> UrlsData(const QList<QUrl>& urls) {
+    auto data = std::make_unique<QMimeData>();
+    data->setUrls(urls);
+    return data;
+}
+
+QUrl FileUrl(const std::filesystem::path& path) { return QUrl::fromLocalFile(ToQString(path)); }
+
+// Drags `data` over `window` and drops it there; true when the window took the drag.
+bool DragAndDrop(QWidget& window, const QMimeData& data) {
+    const QPointF at(50, 50);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    if (!enter.isAccepted()) return false;
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    RunQueuedEvents();
+    return true;
+}
+
+using GivenFileTest = GuiTest;
+
+TEST_F(GivenFileTest, TheCommandLinesFileIsOpenedWithoutTheDialog) {
+    const auto exe = WriteExe(BuildStockImage());
+    OpenFileFromArguments(*form1, {"quindle", ToQString(exe), "ignored.exe"});
+    EXPECT_TRUE(form1->isVisible()) << "opened only once the event loop runs";
+    RunQueuedEvents();
+
+    EXPECT_TRUE(dialogs.calls().empty());
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_FALSE(form1->isVisible());
+    EXPECT_EQ(form1->VCOpenDialog.fileName, ToQString(exe));
+    EXPECT_EQ(form2->IDEs->text(), "3885");
+}
+
+// A relative name is the user's current folder's file, kept as the system writes full names.
+TEST_F(GivenFileTest, ARelativeNameBecomesTheFullName) {
+    const auto exe = WriteExe(BuildStockImage());
+    std::filesystem::current_path(dir.path());
+    OpenFileFromArguments(*form1, {"quindle", "gta-vc.exe"});
+    RunQueuedEvents();
+    ASSERT_TRUE(form2->isVisible());
+    EXPECT_EQ(form1->VCOpenDialog.fileName, NativeName(ToQString(std::filesystem::canonical(exe))));
+}
+
+TEST_F(GivenFileTest, NoArgumentOpensNothing) {
+    OpenFileFromArguments(*form1, {"quindle"});
+    RunQueuedEvents();
+    EXPECT_TRUE(dialogs.calls().empty());
+    EXPECT_TRUE(form1->isVisible());
+}
+
+// A given file that cannot be opened gets the button's message, and the start window stays up
+// for another try, which then works.
+TEST_F(GivenFileTest, AFileThatCannotBeOpenedLeavesTheStartWindowUp) {
+    const struct {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        bool write;
+    } cases[] = {
+        {"missing file", {}, false},
+        {"not an executable", {'M', 'Z', 0, 0}, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        dialogs.Clear();
+        const auto bad = dir / "bad.exe";
+        std::filesystem::remove(bad);
+        if (c.write) WriteFileBytes(bad, c.bytes);
+        OpenFileFromArguments(*form1, {"quindle", ToQString(bad)});
+        RunQueuedEvents();
+        ASSERT_EQ(dialogs.calls().size(), 1u);
+        EXPECT_EQ(dialogs.calls()[0].kind, DialogKind::Message);
+        if (!c.write) EXPECT_EQ(dialogs.calls()[0].text, kCannotOpen);
+        EXPECT_TRUE(form1->isVisible());
+        EXPECT_FALSE(form2->isVisible());
+        EXPECT_FALSE(exitCode);
+    }
+    dialogs.Clear();
+    Open(WriteExe(BuildStockImage()));
+    EXPECT_TRUE(form2->isVisible());
+}
+
+TEST_F(GivenFileTest, AFileDroppedOnTheStartWindowIsOpened) {
+    const auto exe = WriteExe(BuildStockImage());
+    const auto data = UrlsData({FileUrl(exe)});
+    ASSERT_TRUE(DragAndDrop(*form1, *data));
+    EXPECT_TRUE(dialogs.calls().empty());
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_EQ(form1->VCOpenDialog.fileName, ToQString(exe));
+}
+
+// Only one local file is taken: anything else is refused while it is dragged, before any open.
+TEST_F(GivenFileTest, TheStartWindowRefusesOtherDrags) {
+    const auto exe = WriteExe(BuildStockImage());
+    const auto other = WriteExe(BuildStockImage(), "other.exe");
+    const std::pair<const char*, QList<QUrl>> cases[] = {
+        {"two files", {FileUrl(exe), FileUrl(other)}},
+        {"a web address", {QUrl("https://example.org/gta-vc.exe")}},
+        {"no file", {}},
+    };
+    for (const auto& [what, urls] : cases) {
+        SCOPED_TRACE(what);
+        const auto data = UrlsData(urls);
+        EXPECT_FALSE(DragAndDrop(*form1, *data));
+    }
+    EXPECT_TRUE(dialogs.calls().empty());
+    EXPECT_TRUE(form1->isVisible());
+}
+
+TEST_F(GivenFileTest, TheMainWindowTakesNoDrop) {
+    OpenStock();
+    const auto data = UrlsData({FileUrl(WriteExe(BuildStockImage(), "other.exe"))});
+    EXPECT_FALSE(form2->acceptDrops());
+    EXPECT_FALSE(DragAndDrop(*form2, *data));
+    EXPECT_EQ(form1->VCOpenDialog.fileName, ToQString(dir / "gta-vc.exe"));
+}
+
+// Enter and the keypad's Enter click the focused button as Space does; a held key clicks once.
+TEST(EnterOnButtons, ClickTheFocusedButton) {
+    const struct {
+        const char* what;
+        int key;
+        Qt::KeyboardModifiers modifiers;
+        bool autoRepeat;
+        int clicks;
+    } cases[] = {
+        {"Enter", Qt::Key_Return, Qt::NoModifier, false, 1},
+        {"keypad Enter", Qt::Key_Enter, Qt::KeypadModifier, false, 1},
+        {"Enter held down", Qt::Key_Return, Qt::NoModifier, true, 0},
+        {"another key", Qt::Key_A, Qt::NoModifier, false, 0},
+    };
+    QWidget window;
+    QPushButton* button = MakeButton(&window, "Button", "Go", {0, 0, 80, 24});
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        int clicks = 0;
+        const auto connection = QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+        QKeyEvent press(QEvent::KeyPress, c.key, c.modifiers, {}, c.autoRepeat);
+        QCoreApplication::sendEvent(button, &press);
+        QObject::disconnect(connection);
+        EXPECT_EQ(clicks, c.clicks);
+    }
+    button->setEnabled(false);
+    int clicks = 0;
+    QObject::connect(button, &QPushButton::clicked, [&] { ++clicks; });
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(button, &press);
+    EXPECT_EQ(clicks, 0) << "a disabled button";
+}
+
+using EnterInWindowsTest = GuiTest;
+
+// The real buttons of both windows take Enter; an edit field does not turn it into a click.
+TEST_F(EnterInWindowsTest, BothWindowsButtonsAndNotTheirFields) {
+    const auto press = [](QWidget* target) {
+        QKeyEvent key(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(target, &key);
+    };
+    dialogs.Confirm(ToQString(WriteExe(BuildStockImage())));
+    press(form1->VCOpen);
+    ASSERT_TRUE(form2->isVisible()) << "Enter on the open button opened";
+
+    dialogs.Clear();
+    press(form2->IDEInfo);
+    EXPECT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::AppMessageBox});
+
+    dialogs.Clear();
+    form2->NorthBound->setText("4000");
+    press(form2->NorthBound);
+    EXPECT_TRUE(dialogs.calls().empty());
+    EXPECT_EQ(form2->NorthBound->text(), "4000");
+}
+
+// A game folder named in Cyrillic, CJK and accented Latin letters at once: outside any one
+// Windows code page. Open by argument, update the boundaries, fit paths.ipl, save with a backup.
+TEST_F(GuiTest, AGameFolderInAnyScriptWorksThroughTheWindows) {
+    const auto game = dir.path() / PathFromUtf8("Игры \xE3\x82\xB2\xE3\x83\xBC\xE3\x83\xA0 Café Ñandú");
+    std::filesystem::create_directories(game / "data" / "maps");
+    const auto exe = game / "gta-vc.exe";
+    const auto backup = game / PathFromUtf8("копия.bak");
+    const auto paths = game / "data" / "maps" / "paths.ipl";
+    const auto pathsBackup = game / "data" / "maps" / PathFromUtf8("paths-старый.bak");
+    const std::vector<std::uint8_t> stock = BuildStockImage();
+    WriteFileBytes(exe, stock);
+    const std::string_view samplePaths = quindle::testing::kSamplePaths;
+    WriteFileBytes(paths, std::vector<std::uint8_t>(samplePaths.begin(), samplePaths.end()));
+
+    OpenFileFromArguments(*form1, {"quindle", ToQString(exe)});
+    RunQueuedEvents();
+    ASSERT_TRUE(form2->isVisible()) << "opened";
+    EXPECT_EQ(form1->VCOpenDialog.fileName, ToQString(exe));
+
+    // The boundaries of a world of extent 8000, then the paths fitted to them.
+    form2->NorthBound->setText("4000");
+    form2->SouthBound->setText("-4000");
+    form2->EastBound->setText("3000");
+    form2->WestBound->setText("-3000");
+    form2->HeightBound->setText("500");
+    dialogs.Answer(Answer::Yes);
+    dialogs.Confirm(ToQString(paths));
+    dialogs.Confirm(ToQString(pathsBackup));
+    form2->UpdateBounds->click();
+    ASSERT_EQ(dialogs.calls().size(), 5u);
+    EXPECT_EQ(dialogs.calls()[2].dialogSettings.initialDir, ToQString(game));
+    EXPECT_EQ(dialogs.calls()[3].dialogSettings.initialDir, ToQString(game / "data" / "maps"));
+    EXPECT_EQ(dialogs.calls()[4].kind, DialogKind::MessageDlg);
+    const std::string_view fitted = quindle::testing::kSamplePathsAt8000;
+    EXPECT_EQ(ReadFileBytes(paths), std::vector<std::uint8_t>(fitted.begin(), fitted.end()));
+    EXPECT_EQ(ReadFileBytes(pathsBackup), std::vector<std::uint8_t>(samplePaths.begin(), samplePaths.end()));
+
+    dialogs.Clear();
+    dialogs.Answer(Answer::Yes);
+    dialogs.Confirm(ToQString(backup));
+    form2->Save->click();
+    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::Message}));
+    EXPECT_EQ(dialogs.calls()[2].text, "Save was successful!");
+    EXPECT_EQ(ReadFileBytes(backup), stock);
+    EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
+    EXPECT_EQ(ReadBounds(image)->north, 4000.0f);
+}
+
+}  // namespace
+}  // namespace quindle::gui::testing
