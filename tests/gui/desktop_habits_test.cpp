@@ -1,5 +1,6 @@
 // What desktop users do besides the open button: a file named on the command line or dropped on
 // the start window, Enter on a focused button, and a game folder whose name is in any script.
+#include <QCoreApplication>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QKeyEvent>
@@ -8,6 +9,8 @@
 
 #include "core/bounds.h"
 #include "core/paths_ipl.h"
+#include "gui/form_layout.h"
+#include "gui/path_names.h"
 #include "gui_fixture.h"
 #include "support/paths_samples.h"
 
@@ -97,7 +100,9 @@ TEST_F(GivenFileTest, AFileThatCannotBeOpenedLeavesTheStartWindowUp) {
         RunQueuedEvents();
         ASSERT_EQ(dialogs.calls().size(), 1u);
         EXPECT_EQ(dialogs.calls()[0].kind, DialogKind::Message);
-        if (!c.write) EXPECT_EQ(dialogs.calls()[0].text, kCannotOpen);
+        if (!c.write) {
+            EXPECT_EQ(dialogs.calls()[0].text, kCannotOpen);
+        }
         EXPECT_TRUE(form1->isVisible());
         EXPECT_FALSE(form2->isVisible());
         EXPECT_FALSE(exitCode);
