@@ -23,7 +23,7 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME quindle)
 set(CPACK_PACKAGE_VENDOR "The Quindle authors")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "Raises the hard-coded limits of the game executable gta-vc.exe")
-set(CPACK_PACKAGE_DESCRIPTION
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
     "Quindle patches gta-vc.exe: world boundaries, the object/ID/TXD arrays, IPL limits and draw distance, "
     "streaming memory and node pools, and fits paths.ipl to new boundaries. Qt program quindle and the "
     "command line quindle-cli.")
