@@ -174,8 +174,9 @@ TEST(QtDialogs, TheSaveDialogRemembersTheChosenPath) {
     EXPECT_TRUE(dialogs.ExecuteSave(dialogSettings));
     EXPECT_EQ(title, "Save Backup");
     EXPECT_EQ(filters, QtNameFilters(dialogSettings.filter));
-    EXPECT_EQ(directory, folder);
-    EXPECT_EQ(dialogSettings.fileName, folder + "/gta-vc.bak");
+    EXPECT_EQ(QDir::toNativeSeparators(directory), folder);
+    // The chosen name comes back as the system writes names: backslashes on Windows.
+    EXPECT_EQ(dialogSettings.fileName, QDir::toNativeSeparators(folder + "/gta-vc.bak"));
     QDir::setCurrent(previous);
 }
 
@@ -201,7 +202,7 @@ TEST(QtDialogs, TheOpenDialogReturnsTheChosenFile) {
     });
     EXPECT_TRUE(dialogs.ExecuteOpen(dialogSettings));
     EXPECT_EQ(mode, QFileDialog::ExistingFile);
-    EXPECT_EQ(dialogSettings.fileName, folder + "/gta-vc.exe");
+    EXPECT_EQ(dialogSettings.fileName, QDir::toNativeSeparators(folder + "/gta-vc.exe"));
 }
 
 // The button of its own look stands where the box would put a button of the same caption,

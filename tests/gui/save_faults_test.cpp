@@ -126,6 +126,9 @@ TEST_F(SaveFaults, AnExecutableReplacedAfterTheOpen) {
 using SaveThroughALink = GuiTest;
 
 TEST_F(SaveThroughALink, TheLinkStaysALink) {
+#ifdef _WIN32
+    GTEST_SKIP() << "making symbolic links needs a privilege on Windows";
+#endif
     const auto stock = quindle::testing::BuildStockImage();
     const fs::path exe = WriteExe(stock);
     fs::permissions(exe, fs::perms(0751));

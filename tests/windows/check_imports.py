@@ -9,7 +9,7 @@ import sys
 
 import pefile
 
-# System DLLs present on every Windows the programs support (7 and later), lower case.
+# DLLs of Windows itself (10 and later, what Qt 6 supports), lower case.
 WINDOWS_DLLS = {
     "advapi32.dll", "comctl32.dll", "comdlg32.dll", "d2d1.dll", "d3d11.dll", "d3d12.dll",
     "d3d9.dll", "dwmapi.dll", "dwrite.dll", "dxgi.dll", "gdi32.dll", "imm32.dll",

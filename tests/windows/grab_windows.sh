@@ -2,7 +2,7 @@
 # quindle-grab-windows.exe under Wine draws both windows of a built stock image into PNG files.
 #   grab_windows.sh GRAB_EXE BUILD_IMAGE_EXE [WINE64]
 set -euo pipefail
-grab=$1 build_image=$2
+grab=$(realpath "$1") build_image=$(realpath "$2")
 wine=${3:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT

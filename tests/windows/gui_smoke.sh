@@ -5,19 +5,22 @@
 # 2. Given a built gta-vc.exe (when BUILD_IMAGE_EXE is given), as a shortcut or a drop on the
 #    program's icon passes it, the main window comes up instead (it is 29 pixels taller), and
 #    closing it asks whether to save; "No" ends the program.
-# Run inside the Windows test environment (scripts/wine-env): one Wine prefix for the run.
 set -euo pipefail
 exe=$(realpath "$1")
 wine=${2:-$(command -v wine64 || echo /usr/lib/wine/wine64)}
-build_image=${3:-}
+build_image=${3:+$(realpath "$3")}
 title="Quindle beta 7"
 main_window_taller_by=29
+
+wineserver=$(dirname "$wine")/wineserver
+[[ -x $wineserver ]] || wineserver=$(command -v wineserver)
 
 work=$(mktemp -d)
 xvfb_pid=
 app_pid=
 cleanup() {
   [[ -n $app_pid ]] && kill "$app_pid" 2>/dev/null || true
+  "$wineserver" -k 2>/dev/null || true
   [[ -n $xvfb_pid ]] && kill "$xvfb_pid" 2>/dev/null || true
   rm -rf "$work"
 }
@@ -32,6 +35,13 @@ for _ in $(seq 100); do [[ -s $work/display ]] && break; sleep 0.1; done
 export DISPLAY=:$(cat "$work/display")
 # The real platform, not the offscreen one the other Windows tests use.
 unset WINEQT_QPA_PLATFORM
+# A Wine prefix of this test's own, set up on this display: Wine ties a prefix's desktop to the
+# display it was set up with, and the shared one of the test run has none (its programs could
+# create no window at all).
+export WINEPREFIX=$work/prefix
+mkdir "$WINEPREFIX"
+"$wineserver" -p
+"$wine" wineboot --init >/dev/null 2>&1 </dev/null
 
 visible_window() { xdotool search --onlyvisible --name "^$1\$" 2>/dev/null | head -n1 || true; }
 window_height() { xdotool getwindowgeometry "$1" | sed -n 's/.*Geometry: [0-9]*x\([0-9]*\).*/\1/p'; }
