@@ -15,7 +15,7 @@ unzip -q "$zip"
 folder=$(basename "$zip" .zip)
 [[ -d $folder ]] || { echo "the zip has no folder $folder" >&2; exit 1; }
 
-for file in quindle.exe quindle-cli.exe README.txt LICENSE.txt third-party/NOTICE.txt \
+for file in quindle.exe quindle-cli.exe README.txt LICENSE.txt "source/$folder-source.tar.gz" third-party/NOTICE.txt \
             third-party/Qt-LGPL-3.0-only.txt third-party/Qt-GPL-3.0-only.txt \
             third-party/FreeType-FTL.txt third-party/HarfBuzz-COPYING.txt third-party/PCRE2-LICENCE.txt \
             third-party/zlib-LICENSE.txt third-party/libpng-LICENSE.txt \
