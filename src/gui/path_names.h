@@ -14,8 +14,6 @@ namespace quindle::gui {
 
 inline std::filesystem::path ToPath(const QString& name) { return PathFromUtf8(name.toStdString()); }
 
-inline QString ToName(const std::filesystem::path& path) { return QString::fromStdString(PathToUtf8(path)); }
-
 // A name as the user's system writes it, made absolute: "C:\Games\gta-vc.exe" on Windows.
 inline QString NativeName(const QString& name) { return QDir::toNativeSeparators(QFileInfo(name).absoluteFilePath()); }
 
