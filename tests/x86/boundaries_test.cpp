@@ -8,7 +8,6 @@
 #include "core/bounds.h"
 #include "core/sector_redirects.h"
 #include "support/expected_limits.h"
-#include "support/reference_search.h"
 #include "x86/layouts.h"
 #include "x86/processor.h"
 
@@ -21,7 +20,7 @@ using testing::Emulator;
 using testing::Layout;
 
 // One rewrite of a grid instruction by the first update, found by running the redirect table
-// with the search's matching rule walked byte by byte over a copy of the stock bytes. Row 10
+// with the image's own search (its matching rule) over a copy of the stock bytes. Row 10
 // may take over instructions that rows 1 to 9 rewrote: then the instruction is rewritten twice
 // and the last rewrite counts.
 struct Rewrite {
@@ -38,7 +37,7 @@ std::array<std::uint8_t, 6> Instruction(const std::uint8_t (&opcode)[2], std::in
 
 class RedirectReplay {
 public:
-    RedirectReplay(std::vector<std::uint8_t> bytes, bool sizeVariant) : bytes_(std::move(bytes)), sizeVariant_(sizeVariant) {}
+    RedirectReplay(std::vector<std::uint8_t> bytes, bool sizeVariant) : image_(std::move(bytes)), sizeVariant_(sizeVariant) {}
 
     std::vector<Rewrite> Run() {
         int row = 1;
@@ -60,18 +59,18 @@ private:
     }
 
     void Pattern(const std::uint8_t (&opcode)[2], const RedirectPattern& p, std::int32_t target, int row) {
-        const auto hits = testing::FindAllBytesByteByByte(bytes_, Instruction(opcode, Operand(p.operand)));
+        const auto hits = image_.FindAllBytes(Instruction(opcode, Operand(p.operand)));
         const auto replacement = Instruction(opcode, Operand(target));
         for (int r = 0; r < p.rangeCount; ++r) {
             for (int hit = p.ranges[r].first; hit <= p.ranges[r].last; ++hit) {
                 const std::int32_t at = hits.at(static_cast<std::size_t>(hit));
-                std::copy(replacement.begin(), replacement.end(), bytes_.begin() + at);
+                image_.WriteBytes(at, replacement);  // a buffer offset: the image has no windows
                 rewrites_.push_back({at, row, Operand(target)});
             }
         }
     }
 
-    std::vector<std::uint8_t> bytes_;
+    ExecutableImage image_;
     bool sizeVariant_;
     std::vector<Rewrite> rewrites_;
 };
@@ -172,21 +171,22 @@ private:
 class GridArithmetic : public RedirectedGrid {};
 
 TEST_P(GridArithmetic, CornersAndCentreOfTheSquaredWorldLandOnTheGrid) {
+    const auto [builder, stock] = testing::OpenStockImage(GetParam().variant, GetParam().length);
+    const auto standing = LastRewrites(RedirectReplay(stock.ImageData(), stock.IsSizeVariant()).Run());
     for (const World& w : kWorlds) {
         SCOPED_TRACE("N " + std::to_string(w.north) + " S " + std::to_string(w.south) + " E " +
                      std::to_string(w.east) + " W " + std::to_string(w.west));
-        auto [builder, image] = testing::OpenStockImage(GetParam().variant, GetParam().length);
-        const std::vector<std::uint8_t> before = image.ImageData();
+        ExecutableImage image = stock;
         WriteBounds(image, w.north, w.south, w.east, w.west, 80);
         const std::vector<std::uint8_t>& after = image.ImageData();
 
         // The first rewritten instruction of each kind, as the update left it.
-        const auto rewrites = RedirectReplay(before, image.IsSizeVariant()).Run();
         const auto first = [&](std::int32_t member) {
             const std::int32_t operand = image.IsSizeVariant() ? member + kSizeVariantShift : member;
-            const auto it = std::find_if(rewrites.begin(), rewrites.end(), [&](const Rewrite& r) { return r.operand == operand; });
-            if (it == rewrites.end()) throw std::logic_error("no rewrite of that kind");
-            return std::span(after).subspan(static_cast<std::size_t>(it->offset), 6);
+            const auto it = std::find_if(standing.begin(), standing.end(),
+                                         [&](const auto& entry) { return entry.second.operand == operand; });
+            if (it == standing.end()) throw std::logic_error("no rewrite of that kind");
+            return std::span(after).subspan(static_cast<std::size_t>(it->first), 6);
         };
 
         Emulator emulator(image);

@@ -56,7 +56,7 @@ void ExpectMovedIntact(const DecodedStream& before, const DecodedStream& after, 
     for (std::size_t i = 1; i < before.instructions.size(); ++i) {
         const Decoded& b = before.instructions[i];
         const Decoded& a = after.instructions[i];
-        SCOPED_TRACE(b.Text() + " at 0x" + std::to_string(b.address));
+        SCOPED_TRACE(::testing::Message() << b.Text() << " at 0x" << std::hex << b.address);
         EXPECT_EQ(a.address, b.address + kPushWidening);
         EXPECT_EQ(a.size, b.size);
         EXPECT_EQ(a.mnemonic, b.mnemonic);
