@@ -2,10 +2,9 @@
 
 #include <unicorn/unicorn.h>
 
-#include <cstring>
+#include <algorithm>
 
 #include "core/map_limits.h"
-#include "core/section_table.h"
 #include "support/expected_limits.h"
 #include "x86/layouts.h"
 #include "x86/processor.h"
@@ -29,18 +28,9 @@ constexpr std::uint32_t kFoundIdAt = 0x7D1DE0;
 constexpr std::int32_t kTableOperandSite = kIdPointerTellingRows[3].site;
 constexpr std::int32_t kLoopBoundSite = kIdSearchPatchAddress + 92;
 
-std::int32_t Pages(std::int64_t bytes) { return static_cast<std::int32_t>((bytes / 4096 + 1) * 4096); }
-
 // Where the moved IdPointerTable begins: after the three object pools placed from E.
 std::int32_t PointerTableFrom(std::int32_t e, const MapLimitValues& v) {
-    return e + Pages(68LL * v.ide + 4) + Pages(80LL * v.tobj + 4) + Pages(52LL * v.twoDfx + 4);
-}
-
-const Decoded& Holding(const DecodedStream& stream, std::int64_t address) {
-    for (const Decoded& d : stream.instructions) {
-        if (d.address <= address && address < d.End()) return d;
-    }
-    throw std::logic_error("no instruction holds the address");
+    return e + PagesFor(68 * v.ide + 4) + PagesFor(80 * v.tobj + 4) + PagesFor(52 * v.twoDfx + 4);
 }
 
 // The installed code as the processor reads it: whole instructions up to its last byte, its
@@ -62,13 +52,13 @@ DecodedStream ExpectSearchCode(const Disassembler& disassembler, const Executabl
     }
     EXPECT_EQ(calls, (std::vector<std::int64_t>{kCopyName, kCompareNames}));
 
-    const Decoded& load = Holding(code, kTableOperandSite);
+    const Decoded& load = code.Holding(kTableOperandSite);
     EXPECT_EQ(load.mnemonic, "mov") << load.Text();
     const auto entry = load.Memory();
     EXPECT_TRUE(entry && entry->hasIndex) << load.Text();
     EXPECT_EQ(entry ? entry->displacement : 0, table) << load.Text();
 
-    const Decoded& bound = Holding(code, kLoopBoundSite);
+    const Decoded& bound = code.Holding(kLoopBoundSite);
     EXPECT_EQ(bound.mnemonic, "cmp") << bound.Text();
     EXPECT_EQ(bound.operandList.at(1).immediate, ids) << bound.Text();
     return code;
@@ -205,8 +195,8 @@ TEST_P(IdSearchCode, DecodesAndFindsNamesInTheMovedTableAfterEachUpdate) {
         const Decoded& now = renewed.instructions[i];
         EXPECT_EQ(now.address, was.address);
         EXPECT_EQ(now.mnemonic, was.mnemonic);
-        const bool renewedOperand = was.address == Holding(installed, kTableOperandSite).address ||
-                                    was.address == Holding(installed, kLoopBoundSite).address;
+        const bool renewedOperand = was.address == installed.Holding(kTableOperandSite).address ||
+                                    was.address == installed.Holding(kLoopBoundSite).address;
         if (!renewedOperand) {
             EXPECT_EQ(now.operands, was.operands) << was.Text();
         }

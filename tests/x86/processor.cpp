@@ -28,6 +28,13 @@ std::optional<DecodedOperand> Decoded::Memory() const {
     return std::nullopt;
 }
 
+const Decoded& DecodedStream::Holding(std::int64_t address) const {
+    for (const Decoded& d : instructions) {
+        if (d.address <= address && address < d.End()) return d;
+    }
+    throw std::out_of_range("no decoded instruction holds the address");
+}
+
 namespace {
 
 Decoded FromCapstone(csh handle, const cs_insn& insn) {

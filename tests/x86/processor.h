@@ -49,6 +49,9 @@ struct DecodedStream {
     std::vector<Decoded> instructions;
     bool complete = false;
     std::int64_t stoppedAt = 0;  // where decoding stopped short, when not complete
+
+    // The instruction whose bytes hold `address` (std::out_of_range when none does).
+    const Decoded& Holding(std::int64_t address) const;
 };
 
 class Disassembler {

@@ -38,20 +38,12 @@ void ExpectPush(const Decoded& d, std::int32_t size, std::int64_t value) {
     EXPECT_EQ(static_cast<std::uint32_t>(d.operandList[0].immediate), static_cast<std::uint32_t>(value)) << d.Text();
 }
 
-// The instruction whose bytes hold `address`.
-const Decoded& Holding(const DecodedStream& stream, std::int64_t address) {
-    for (const Decoded& d : stream.instructions) {
-        if (d.address <= address && address < d.End()) return d;
-    }
-    throw std::logic_error("no instruction holds the address");
-}
-
 // After the push, the code reads as it did, 3 bytes higher: same instructions, same operands,
 // the calls (printed with their absolute targets) reaching where they reached; only the byte
 // count's push carries the new count.
 void ExpectMovedIntact(const DecodedStream& before, const DecodedStream& after, std::int32_t megabytes) {
     ASSERT_EQ(after.instructions.size(), before.instructions.size());
-    const Decoded& oldCount = Holding(before, kStreamingByteCount - kPushWidening);
+    const Decoded& oldCount = before.Holding(kStreamingByteCount - kPushWidening);
     int calls = 0;
     for (std::size_t i = 1; i < before.instructions.size(); ++i) {
         const Decoded& b = before.instructions[i];
@@ -79,11 +71,11 @@ TEST_P(WidenedPush, TheMovedCodeDecodesAsBeforeThreeBytesHigher) {
     const DecodedStream before = Decode(image, kShortLength);
     ASSERT_FALSE(before.instructions.empty());
     ExpectPush(before.instructions[0], 2, ReadStreamingMemory(image));
-    ExpectPush(Holding(before, kStreamingByteCount - kPushWidening), 5,
+    ExpectPush(before.Holding(kStreamingByteCount - kPushWidening), 5,
                static_cast<std::int64_t>(std::uint32_t(ReadStreamingMemory(image)) << 20));
     // The three calls the widening adjusts are the block's relative branches.
     for (const std::int32_t site : kStreamingDisplacements) {
-        const Decoded& call = Holding(before, site);
+        const Decoded& call = before.Holding(site);
         EXPECT_EQ(call.mnemonic, "call");
         EXPECT_EQ(call.End(), site + 4) << "the displacement is the call's last four bytes";
     }

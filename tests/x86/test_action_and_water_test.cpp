@@ -25,7 +25,7 @@ protected:
 // Each site is the operand of a load of the float there; the action points the load elsewhere
 // and leaves it the same instruction.
 void ExpectLoadOf(const Disassembler& d, const ExecutableImage& image, std::int32_t site, std::int32_t target) {
-    SCOPED_TRACE("site 0x" + std::to_string(site));
+    SCOPED_TRACE(::testing::Message() << "site 0x" << std::hex << site);
     const std::optional<Decoded> load = d.At(image, site - 2);
     ASSERT_TRUE(load);
     EXPECT_EQ(load->mnemonic, "fld") << load->Text();
