@@ -17,9 +17,5 @@ else()
 endif()
 
 # Tests of a build that has its own label (the Windows build's "wine") carry it, so that ctest -L
-# picks them out.
+# picks them out; quindle_add_test_binary adds it to a binary's own labels.
 set(QUINDLE_TEST_LABELS "" CACHE STRING "ctest labels given to every test binary's tests")
-set(QUINDLE_LABEL_PROPERTY "")
-if(QUINDLE_TEST_LABELS)
-  set(QUINDLE_LABEL_PROPERTY LABELS ${QUINDLE_TEST_LABELS})
-endif()
