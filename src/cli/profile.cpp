@@ -151,7 +151,7 @@ private:
     Json Parse() const {
         std::vector<std::uint8_t> bytes;
         if (const FileResult read = ReadWholeFile(PathFromUtf8(file_), bytes); !read) {
-            throw FileError("cannot read profile " + file_ + ": " + read.error);
+            throw FileError(read.error + " (--profile)");
         }
         // The library keeps the last of two equal keys; a profile that says two things is refused instead.
         std::vector<std::set<std::string>> openObjects;
@@ -272,7 +272,7 @@ void LimitsProfiles::AddOptions(CLI::App& command) {
         "Two mods' profiles give the same file in either order, and again change nothing:\n"
         "  quindle-cli set gta-vc.exe --profile modA.json --profile modB.json --raise-only --backup gta-vc.bak\n"
         "With --raise-only, a group whose values all stay is reported as `<group>: unchanged`; when every\n"
-        "given group stays (and no --fit-paths), `nothing to change` is printed and no file is written.");
+        "given group stays (and no --fit-paths), `nothing to change` is printed and no file is written.\n");
 }
 
 void LimitsProfiles::Load() {

@@ -350,8 +350,8 @@ TEST_P(Profiles, RefusalsWriteNothing) {
         {"{}", {}, 1, {"give at least one value"}},
         {R"({"file": "gta-vc.exe", "bounds": null, "map": {"ide": null}})", {"--raise-only"}, 1,
          {"give at least one value"}},
-        {nullptr, {}, 2, {"cannot read profile", "bad.json"}},
-        {nullptr, {"--profile", good}, 2, {"cannot read profile", "bad.json"}},
+        {nullptr, {}, 2, {"cannot read", "bad.json", "(--profile)"}},
+        {nullptr, {"--profile", good}, 2, {"cannot read", "bad.json", "(--profile)"}},
     };
     const std::string bad = File("bad.json");
     for (const Case& c : cases) {
