@@ -14,6 +14,7 @@
 #include "cli/show_command.h"
 #include "run_set.h"
 #include "support/image_builder.h"
+#include "support/paths_samples.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -31,6 +32,8 @@ struct BuiltImage {
     const char* name;
     testing::BuildOptions options;
 };
+
+void PrintTo(const BuiltImage& image, std::ostream* out) { *out << image.name; }
 
 const BuiltImage kImages[] = {
     {"reference", {Variant::Reference, 0, true, false}},
@@ -304,6 +307,16 @@ TEST_P(Profiles, ASecondApplicationChangesNothing) {
         EXPECT_EQ(ReadFileBytes(exe_), once);
         EXPECT_EQ(Names(), names);
     }
+
+    const std::string paths = File("paths.ipl");
+    std::ofstream(paths, std::ios::binary) << testing::kSamplePaths;
+    Args withPaths = twice;
+    withPaths.insert(withPaths.end(), {"--fit-paths", paths, "--paths-backup", File("paths.bak")});
+    const SetRun fitted = Set(exe_, withPaths);
+    EXPECT_EQ(fitted.code, cli::kDone) << fitted.err;
+    EXPECT_EQ(fitted.out.find("nothing to change"), std::string::npos) << fitted.out;
+    EXPECT_NE(fitted.out.find("written to " + exe_), std::string::npos) << fitted.out;
+    EXPECT_NE(ReadFileBytes(exe_), once);
 }
 
 TEST_P(Profiles, RefusalsWriteNothing) {
