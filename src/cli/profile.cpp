@@ -80,6 +80,9 @@ const std::array<ProfileField, kProfileValueCount> kFields{{
     {"nodes", kNodeSites[3].name, "--object-nodes", kNodeSites[3].range, Outward::Larger, Node<3>},
 }};
 
+// A profile nests two levels; what an ignored key holds may nest this deep.
+constexpr int kDeepest = 64;
+
 // What `show --json` prints beside the values; a profile may hold them.
 constexpr std::array<std::string_view, 5> kIgnoredKeys{"file", "size", "variant", "size_variant", "redirected"};
 
@@ -154,12 +157,26 @@ private:
             throw FileError(read.error + " (--profile)");
         }
         // The library keeps the last of two equal keys; a profile that says two things is refused instead.
-        std::vector<std::set<std::string>> openObjects;
+        // The keys of the object opened at depth d come at depth d + 1 (objects inside a discarded one
+        // report no end, so the depth is the only sure guide).
+        std::vector<std::set<std::string>> keysAt;
         std::optional<std::string> twice;
-        const Json::parser_callback_t noteKeys = [&](int, Json::parse_event_t event, Json& parsed) {
-            if (event == Json::parse_event_t::object_start) openObjects.emplace_back();
-            if (event == Json::parse_event_t::object_end) openObjects.pop_back();
-            if (event == Json::parse_event_t::key && !openObjects.back().insert(parsed.get<std::string>()).second &&
+        // Copies of the library's values recurse, so a file nested without end would exhaust the stack:
+        // containers that deep are discarded unread, and the profile refused.
+        bool tooDeep = false;
+        const Json::parser_callback_t check = [&](int depth, Json::parse_event_t event, Json& parsed) {
+            const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+            if (opens && depth >= kDeepest) {
+                tooDeep = true;
+                return false;
+            }
+            if (event == Json::parse_event_t::object_start) {
+                keysAt.resize(depth + 2);
+                keysAt[depth + 1].clear();
+            }
+            // (Keys inside discarded containers are not kept, so not counted.)
+            const bool kept = static_cast<std::size_t>(depth) < keysAt.size();
+            if (event == Json::parse_event_t::key && kept && !keysAt[depth].insert(parsed.get<std::string>()).second &&
                 !twice) {
                 twice = parsed.get<std::string>();
             }
@@ -167,12 +184,13 @@ private:
         };
         Json profile;
         try {
-            profile = Json::parse(bytes.begin(), bytes.end(), noteKeys);
+            profile = Json::parse(bytes.begin(), bytes.end(), check);
         } catch (const Json::parse_error& e) {
             Fail("not JSON: " + Untagged(e));
         } catch (const Json::exception& e) {
             Fail(Untagged(e));  // a number too large for a double
         }
+        if (tooDeep) Fail("nested more than " + std::to_string(kDeepest) + " levels deep");
         if (twice) Fail("the key " + Quoted(*twice) + " appears twice in one object");
         return profile;
     }

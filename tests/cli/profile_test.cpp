@@ -140,8 +140,8 @@ TEST_P(Profiles, AProfileWritesWhatTheSameOptionsWrite) {
          {R"({"ipl": {"static": 8e3, "dynamic": 2500.0}, "streaming_mb": 1.28e2, "bounds": {"north": 5e3}})"},
          {},
          {"--ipl-static", "8000", "--ipl-dynamic", "2500", "--streaming-mb", "128", "--north", "5000"}},
-        {"nulls and the keys of show that are not values",
-         {R"({"file": "other.exe", "size": 1, "variant": "variant2", "size_variant": true, "redirected": false,
+        {"nulls, and the keys of show that are not values holding anything",
+         {R"({"file": [{"a": 1}, {"a": 2}], "size": 1, "variant": "variant2", "size_variant": true, "redirected": false,
               "bounds": {"north": 5000, "south": null}, "map": null, "nodes": {"ptr": null}, "streaming_mb": null,
               "ipl": {}})"},
          {},
@@ -351,6 +351,7 @@ TEST_P(Profiles, RefusalsWriteNothing) {
         {R"({"bounds": {"west": 1e300}})", {}, 1, {"bad.json", "bounds.west", "out of range"}},
         {R"({"ipl": {"static": 6999}})", {}, 1, {"bad.json", "ipl.static: 6999 is out of range (7000 or more)"}},
         {R"({"map": {"ide": 10000, "ide": 12000}})", {}, 1, {"bad.json", "\"ide\" appears twice"}},
+        {R"({"map": {"ide": 10000}, "nodes": {"ptr": 60000, "ptr": 60000}})", {}, 1, {"\"ptr\" appears twice"}},
         // Checked even where the value would not be used.
         {R"({"map": {"ide": 100}})", {"--raise-only"}, 1, {"bad.json", "map.ide: 100 is out of range"}},
         {R"({"map": {"ide": 100}})", {"--ide", "10000"}, 1, {"bad.json", "map.ide"}},
@@ -383,6 +384,19 @@ TEST_P(Profiles, RefusalsWriteNothing) {
             EXPECT_EQ(ReadFileBytes(exe_), stock_);
             EXPECT_EQ(Names(), names);
         }
+    }
+    // Nesting without end is refused, not followed down the stack (under an ignored key, where any value
+    // is allowed, and where a number belongs).
+    for (const std::string& wrapper : {std::string("file"), std::string("map\": {\"ide")}) {
+        std::string deep = "{\"" + wrapper + "\": ";
+        for (int i = 0; i < 100000; ++i) deep += "{\"a\": [";
+        deep += "1";
+        for (int i = 0; i < 100000; ++i) deep += "]}";
+        deep += wrapper == "file" ? "" : "}";
+        const SetRun run = Set(exe_, {"--profile", Profile("deep.json", deep + R"(, "streaming_mb": 64})")});
+        EXPECT_EQ(run.code, cli::kBadUsage);
+        EXPECT_NE(run.err.find("deep.json: nested more than 64 levels deep"), std::string::npos) << run.err;
+        EXPECT_EQ(ReadFileBytes(exe_), stock_);
     }
     // A folder is not a profile either.
     const SetRun folder = Set(exe_, {"--profile", dir_.path().string()});
