@@ -105,7 +105,8 @@ std::string RangeText(const ProfileField& field) {
                NumberText(range->highest, std::chars_format::fixed);
     }
     const auto& range = std::get<Range<std::int32_t>>(field.range);
-    return std::to_string(range.lowest) + (range.highest == kIntMax ? " or more" : " .. " + std::to_string(range.highest));
+    const std::string upTo = range.highest == kIntMax ? " or more" : " .. " + std::to_string(range.highest);
+    return std::to_string(range.lowest) + upTo;
 }
 
 // The value the field's group holds for `text`, read as it reads its option: EConvertError when the
@@ -307,7 +308,8 @@ bool LimitsProfiles::Gives(SetGroup& group) const {
     return false;
 }
 
-std::vector<SetGroup*> LimitsProfiles::Resolve(const std::vector<SetGroup*>& given, const CurrentValues& current) const {
+std::vector<SetGroup*> LimitsProfiles::Resolve(const std::vector<SetGroup*>& given,
+                                               const CurrentValues& current) const {
     std::vector<SetGroup*> toApply;
     for (SetGroup* group : given) {
         bool changes = !raiseOnly_;
