@@ -21,6 +21,13 @@ public:
 
     bool Given() const override { return north_ || south_ || east_ || west_ || height_; }
 
+    std::vector<OptionText> OptionTexts() override {
+        return {{"--north", &north_}, {"--south", &south_}, {"--east", &east_}, {"--west", &west_},
+                {"--height", &height_}};
+    }
+
+    std::string InvalidMessage(const std::string& /*text*/) const override { return kBoundsInvalidMessage; }
+
     void Validate(const CurrentValues& current) override {
         const bool needsBounds = !north_ || !south_ || !east_ || !west_;
         if ((needsBounds && !current.bounds) || (!height_ && !current.height)) {
@@ -35,7 +42,7 @@ public:
             values_.west = Checked(west_, current.bounds ? current.bounds->west : 0, kWestRange);
             height_value_ = Checked(height_, current.height.value_or(0), kHeightRange);
         } catch (const EConvertError&) {
-            throw UsageError(kBoundsInvalidMessage);
+            throw UsageError(InvalidMessage({}));
         }
     }
 

@@ -1,5 +1,6 @@
 #include "cli/set_command.h"
 
+#include <algorithm>
 #include <ostream>
 
 #include "cli/exit_codes.h"
@@ -29,15 +30,26 @@ SetCommand::SetCommand(CLI::App& app, FileOps& fileOps) : fileOps_(fileOps), gro
     command_->add_flag("--dry-run", dryRun_, "apply everything in memory and write no file");
     for (auto& group : groups_) group->AddOptions(*command_);
     paths_.AddOptions(*command_);
+    profiles_.AddOptions(*command_);
 }
 
 int SetCommand::Run(std::ostream& out, std::ostream& err) {
+    try {
+        profiles_.Load();
+    } catch (const FileError& e) {
+        err << "quindle-cli set: " << e.what() << "\n";
+        return kFileError;
+    } catch (const UsageError& e) {
+        err << "quindle-cli set: " << e.what() << "\n";
+        return kBadUsage;
+    }
     std::vector<SetGroup*> given;
     for (auto& group : groups_) {
-        if (group->Given()) given.push_back(group.get());
+        if (group->Given() || profiles_.Gives(*group)) given.push_back(group.get());
     }
     if (given.empty() && !paths_.Given()) {
-        err << "quindle-cli set: give at least one value option or --fit-paths (see quindle-cli set --help)\n";
+        err << "quindle-cli set: give at least one value (an option or a profile) or --fit-paths "
+               "(see quindle-cli set --help)\n";
         return kBadUsage;
     }
 
@@ -50,9 +62,12 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
         return kFileError;
     }
 
+    bool nothingToChange = false;
     try {
         const CurrentValues current = ReadCurrentValues(image);
-        for (SetGroup* group : given) {
+        const std::vector<SetGroup*> changing = profiles_.Resolve(given, current);
+        nothingToChange = changing.empty() && !paths_.Given();
+        for (SetGroup* group : changing) {
             try {
                 group->Validate(current);
             } catch (const EConvertError& e) {
@@ -62,6 +77,10 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
         if (paths_.Given()) paths_.Load();
         std::vector<std::string> report;
         for (SetGroup* group : given) {
+            if (std::find(changing.begin(), changing.end(), group) == changing.end()) {
+                report.push_back(std::string(group->Name()) + ": unchanged");
+                continue;
+            }
             const ExecutableImage before = image;
             group->Apply(image);
             report.push_back(std::string(group->Name()) + ": " + std::to_string(BytesChanged(before, image)) +
@@ -88,6 +107,11 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
         return kNotSupported;
     }
 
+    if (nothingToChange) {
+        // Every open adds a page, so even a save of the same values would change the file.
+        out << "nothing to change\n";
+        return kDone;
+    }
     if (dryRun_) {
         out << "dry run: nothing written\n";
         return kDone;

@@ -7,14 +7,15 @@
 #include <string>
 #include <vector>
 
+#include "cli/profile.h"
 #include "cli/set_groups.h"
 #include "cli/set_paths.h"
 #include "core/file_io.h"
 
 namespace quindle::cli {
 
-// quindle-cli set EXE [value options] [--backup FILE] [--output FILE] [--dry-run]
-//                 [--fit-paths PATHS_IPL --paths-backup FILE]
+// quindle-cli set EXE [--profile FILE ...] [--raise-only] [value options] [--backup FILE] [--output FILE]
+//                 [--dry-run] [--fit-paths PATHS_IPL --paths-backup FILE]
 class SetCommand {
 public:
     // Every file the command writes goes through `fileOps` (tests make it fail at any step).
@@ -31,6 +32,7 @@ private:
     bool dryRun_ = false;
     std::vector<std::unique_ptr<SetGroup>> groups_;
     PathsFitting paths_;
+    LimitsProfiles profiles_;
 };
 
 }  // namespace quindle::cli

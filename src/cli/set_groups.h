@@ -7,6 +7,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/image.h"
@@ -21,6 +22,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+// One option of a group and the text it holds: what the command line gave, or the value the
+// limits profiles resolve to (cli/profile.h). The group reads its values from these texts alone.
+struct OptionText {
+    std::string_view option;  // as on the command line: "--north"
+    std::optional<std::string>* text;
+};
+
 class SetGroup {
 public:
     virtual ~SetGroup() = default;
@@ -28,6 +36,10 @@ public:
     virtual const char* Name() const = 0;
     virtual void AddOptions(CLI::App& command) = 0;
     virtual bool Given() const = 0;
+    virtual std::vector<OptionText> OptionTexts() = 0;
+    // The window's message for the group when `text` is not a number or out of range (some
+    // groups name the text, some do not).
+    virtual std::string InvalidMessage(const std::string& text) const = 0;
     // Converts and checks the group's values, taking the current ones for options not
     // given; throws UsageError with the window's message for the group.
     virtual void Validate(const CurrentValues& current) = 0;

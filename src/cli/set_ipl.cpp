@@ -18,6 +18,12 @@ public:
 
     bool Given() const override { return static_ || dynamic_ || drawDistance_; }
 
+    std::vector<OptionText> OptionTexts() override {
+        return {{"--ipl-static", &static_}, {"--ipl-dynamic", &dynamic_}, {"--draw-distance", &drawDistance_}};
+    }
+
+    std::string InvalidMessage(const std::string& text) const override { return "ipl: " + text + kValueInvalid; }
+
     // In the window's order; the first failure ends the check and names its text.
     void Validate(const CurrentValues& current) override {
         try {
@@ -25,7 +31,7 @@ public:
             values_.shownDynamic = CheckedInteger(dynamic_, current.ipl.shownDynamic, kIplDynamicRange);
             values_.drawDistance = CheckedFloat(drawDistance_, current.ipl.drawDistance, kDrawDistanceRange);
         } catch (const InvalidValue& invalid) {
-            throw UsageError(std::string("ipl: ") + invalid.what() + kValueInvalid);
+            throw UsageError(InvalidMessage(invalid.what()));
         }
     }
 

@@ -23,6 +23,12 @@ public:
 
     bool Given() const override { return ide_ || tobj_ || twoDfx_ || id_ || txd_; }
 
+    std::vector<OptionText> OptionTexts() override {
+        return {{"--ide", &ide_}, {"--tobj", &tobj_}, {"--2dfx", &twoDfx_}, {"--ids", &id_}, {"--txds", &txd_}};
+    }
+
+    std::string InvalidMessage(const std::string& /*text*/) const override { return kMapLimitsInvalidMessage; }
+
     void Validate(const CurrentValues& current) override {
         const bool readable = current.objects.ide && current.objects.tobj && current.objects.twoDfx &&
                               current.ids.ids && current.ids.txds;
@@ -36,7 +42,7 @@ public:
                        Value(txd_, current.ids.txds)};
             CheckMapLimitRanges(values_);
         } catch (const EConvertError&) {
-            throw UsageError(kMapLimitsInvalidMessage);
+            throw UsageError(InvalidMessage({}));
         }
     }
 

@@ -29,6 +29,14 @@ public:
         return false;
     }
 
+    std::vector<OptionText> OptionTexts() override {
+        std::vector<OptionText> texts;
+        for (std::size_t i = 0; i < kNodeSites.size(); ++i) texts.push_back({kNodeOptions[i], &given_[i]});
+        return texts;
+    }
+
+    std::string InvalidMessage(const std::string& text) const override { return "nodes: " + text + kValueInvalid; }
+
     // In the window's order; the first failure ends the check and names its text.
     void Validate(const CurrentValues& current) override {
         try {
@@ -36,7 +44,7 @@ public:
                 values_[i] = CheckedInteger(given_[i], current.nodes[i], kNodeSites[i].range);
             }
         } catch (const InvalidValue& invalid) {
-            throw UsageError(std::string("nodes: ") + invalid.what() + kValueInvalid);
+            throw UsageError(InvalidMessage(invalid.what()));
         }
     }
 

@@ -15,12 +15,17 @@ public:
 
     bool Given() const override { return megabytes_.has_value(); }
 
+    std::vector<OptionText> OptionTexts() override { return {{"--streaming-mb", &megabytes_}}; }
+
+    std::string InvalidMessage(const std::string& text) const override {
+        return "streaming: " + text + ": Can't allocate less than 45 MB or more than 2 GB!";
+    }
+
     void Validate(const CurrentValues& current) override {
         try {
             value_ = CheckedInteger(megabytes_, current.streamingMb, kStreamingRange);
         } catch (const InvalidValue& invalid) {
-            throw UsageError(std::string("streaming: ") + invalid.what() +
-                             ": Can't allocate less than 45 MB or more than 2 GB!");
+            throw UsageError(InvalidMessage(invalid.what()));
         }
     }
 

@@ -1,0 +1,349 @@
+#include "cli/profile.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <set>
+#include <stdexcept>
+#include <string_view>
+#include <variant>
+
+#include "cli/set_paths.h"
+#include "core/file_io.h"
+#include "core/limits.h"
+#include "core/path_text.h"
+#include "text/text.h"
+
+namespace quindle::cli {
+
+namespace {
+
+// Objects keep their keys in the file's order, so the first fault in the file is the one named.
+using Json = nlohmann::ordered_json;
+
+// Which way a value is "further out" for --raise-only.
+enum class Outward { Larger, Smaller };
+
+using CurrentValue = std::optional<double> (*)(const CurrentValues&);
+
+// A value of `show --json`, the option that gives the same value, and what --raise-only needs.
+struct ProfileField {
+    const char* object;  // the key of the object that holds it, or nullptr for a top-level number
+    const char* key;
+    const char* option;
+    std::variant<Range<std::int32_t>, Range<float>> range;  // an integer or a float field
+    Outward outward;
+    CurrentValue current;  // nothing where its anchor is missing
+};
+
+template <float Bounds::*member>
+std::optional<double> Bound(const CurrentValues& v) {
+    return v.bounds ? std::optional<double>((*v.bounds).*member) : std::nullopt;
+}
+
+template <std::size_t site>
+std::optional<double> Node(const CurrentValues& v) {
+    return v.nodes[site];
+}
+
+std::optional<double> Widen(const std::optional<std::int32_t>& value) {
+    return value ? std::optional<double>(*value) : std::nullopt;
+}
+
+// In the order of the groups and, within each, of the window's fields (the order values are checked).
+const std::array<ProfileField, kProfileValueCount> kFields{{
+    {"bounds", "north", "--north", kNorthRange, Outward::Larger, Bound<&Bounds::north>},
+    {"bounds", "south", "--south", kSouthRange, Outward::Smaller, Bound<&Bounds::south>},
+    {"bounds", "east", "--east", kEastRange, Outward::Larger, Bound<&Bounds::east>},
+    {"bounds", "west", "--west", kWestRange, Outward::Smaller, Bound<&Bounds::west>},
+    {"bounds", "height", "--height", kHeightRange, Outward::Larger,
+     [](const CurrentValues& v) { return v.height ? std::optional<double>(*v.height) : std::nullopt; }},
+    {"map", "ide", "--ide", kIdeRange, Outward::Larger, [](const CurrentValues& v) { return Widen(v.objects.ide); }},
+    {"map", "tobj", "--tobj", kTobjRange, Outward::Larger,
+     [](const CurrentValues& v) { return Widen(v.objects.tobj); }},
+    {"map", "2dfx", "--2dfx", kTwoDfxRange, Outward::Larger,
+     [](const CurrentValues& v) { return Widen(v.objects.twoDfx); }},
+    {"map", "ids", "--ids", kIdRange, Outward::Larger, [](const CurrentValues& v) { return Widen(v.ids.ids); }},
+    {"map", "txds", "--txds", kTxdRange, Outward::Larger, [](const CurrentValues& v) { return Widen(v.ids.txds); }},
+    {"ipl", "static", "--ipl-static", kIplStaticRange, Outward::Larger,
+     [](const CurrentValues& v) { return std::optional<double>(v.ipl.shownStatic); }},
+    {"ipl", "dynamic", "--ipl-dynamic", kIplDynamicRange, Outward::Larger,
+     [](const CurrentValues& v) { return std::optional<double>(v.ipl.shownDynamic); }},
+    {"ipl", "draw_distance", "--draw-distance", kDrawDistanceRange, Outward::Larger,
+     [](const CurrentValues& v) { return std::optional<double>(v.ipl.drawDistance); }},
+    {nullptr, "streaming_mb", "--streaming-mb", kStreamingRange, Outward::Larger,
+     [](const CurrentValues& v) { return std::optional<double>(v.streamingMb); }},
+    {"nodes", kNodeSites[0].name, "--ptr-nodes", kNodeSites[0].range, Outward::Larger, Node<0>},
+    {"nodes", kNodeSites[1].name, "--entry-nodes", kNodeSites[1].range, Outward::Larger, Node<1>},
+    {"nodes", kNodeSites[2].name, "--col-models", kNodeSites[2].range, Outward::Larger, Node<2>},
+    {"nodes", kNodeSites[3].name, "--object-nodes", kNodeSites[3].range, Outward::Larger, Node<3>},
+}};
+
+// A profile nests two levels; what an ignored key holds may nest this deep.
+constexpr int kDeepest = 64;
+
+// What `show --json` prints beside the values; a profile may hold them.
+constexpr std::array<std::string_view, 5> kIgnoredKeys{"file", "size", "variant", "size_variant", "redirected"};
+
+bool IsFloat(const ProfileField& field) { return std::holds_alternative<Range<float>>(field.range); }
+
+std::string KeyName(const ProfileField& field) {
+    return field.object ? std::string(field.object) + "." + field.key : std::string(field.key);
+}
+
+// The shortest text that reads back as exactly `value`; `format` fixed keeps exponents out of messages.
+std::string NumberText(double value, std::chars_format format = std::chars_format::general) {
+    std::array<char, 400> text{};
+    const auto end = std::to_chars(text.data(), text.data() + text.size(), value, format).ptr;
+    return std::string(text.data(), end);
+}
+
+std::string RangeText(const ProfileField& field) {
+    if (const auto* range = std::get_if<Range<float>>(&field.range)) {
+        return NumberText(range->lowest, std::chars_format::fixed) + " .. " +
+               NumberText(range->highest, std::chars_format::fixed);
+    }
+    const auto& range = std::get<Range<std::int32_t>>(field.range);
+    const std::string upTo = range.highest == kIntMax ? " or more" : " .. " + std::to_string(range.highest);
+    return std::to_string(range.lowest) + upTo;
+}
+
+// The value the field's group holds for `text`, read as it reads its option: EConvertError when the
+// text is not a number or its value lies outside the field's range.
+double HeldValue(const ProfileField& field, const std::string& text) {
+    if (const auto* range = std::get_if<Range<float>>(&field.range)) return ToCheckedFloat(text, '.', *range);
+    const std::int32_t value = ParseInteger(text);
+    if (!std::get<Range<std::int32_t>>(field.range).Contains(value)) throw EConvertError();
+    return value;
+}
+
+// The text an option would hold for a value the group holds.
+std::string OptionTextOf(const ProfileField& field, double held) {
+    return IsFloat(field) ? NumberText(held) : std::to_string(static_cast<std::int32_t>(held));
+}
+
+class ProfileReader {
+public:
+    explicit ProfileReader(const std::string& file) : file_(file) {}
+
+    ProfileValues Read() const {
+        const Json profile = Parse();
+        if (!profile.is_object()) Fail("not one JSON object (the file holds " + Article(profile) + ")");
+        ProfileValues values;
+        for (const auto& [key, value] : profile.items()) {
+            if (value.is_null() || IsIgnored(key)) continue;
+            if (const ProfileField* field = Find(nullptr, key)) {
+                values[Index(*field)] = Value(*field, value);
+            } else if (IsObjectKey(key)) {
+                if (!value.is_object()) Fail(key + ": " + Article(value) + " where an object belongs");
+                for (const auto& [inner, innerValue] : value.items()) {
+                    const ProfileField* innerField = Find(key.c_str(), inner);
+                    if (!innerField) Fail("unknown key " + Quoted(inner) + " in " + key);
+                    if (!innerValue.is_null()) values[Index(*innerField)] = Value(*innerField, innerValue);
+                }
+            } else {
+                Fail("unknown key " + Quoted(key));
+            }
+        }
+        return values;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& why) const { throw UsageError("profile " + file_ + ": " + why); }
+
+    Json Parse() const {
+        std::vector<std::uint8_t> bytes;
+        if (const FileResult read = ReadWholeFile(PathFromUtf8(file_), bytes); !read) {
+            throw FileError(read.error + " (--profile)");
+        }
+        // The library keeps the last of two equal keys; a profile that says two things is refused instead.
+        // The keys of the object opened at depth d come at depth d + 1 (objects inside a discarded one
+        // report no end, so the depth is the only sure guide).
+        std::vector<std::set<std::string>> keysAt;
+        std::optional<std::string> twice;
+        // Copies of the library's values recurse, so a file nested without end would exhaust the stack:
+        // containers that deep are discarded unread, and the profile refused.
+        bool tooDeep = false;
+        const Json::parser_callback_t check = [&](int depth, Json::parse_event_t event, Json& parsed) {
+            const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+            if (opens && depth >= kDeepest) {
+                tooDeep = true;
+                return false;
+            }
+            if (event == Json::parse_event_t::object_start) {
+                keysAt.resize(depth + 2);
+                keysAt[depth + 1].clear();
+            }
+            // (Keys inside discarded containers are not kept, so not counted.)
+            const bool kept = static_cast<std::size_t>(depth) < keysAt.size();
+            if (event == Json::parse_event_t::key && kept && !keysAt[depth].insert(parsed.get<std::string>()).second &&
+                !twice) {
+                twice = parsed.get<std::string>();
+            }
+            return true;
+        };
+        Json profile;
+        try {
+            profile = Json::parse(bytes.begin(), bytes.end(), check);
+        } catch (const Json::parse_error& e) {
+            Fail("not JSON: " + Untagged(e));
+        } catch (const Json::exception& e) {
+            Fail(Untagged(e));  // a number too large for a double
+        }
+        if (tooDeep) Fail("nested more than " + std::to_string(kDeepest) + " levels deep");
+        if (twice) Fail("the key " + Quoted(*twice) + " appears twice in one object");
+        return profile;
+    }
+
+    // The library's text after its "[json.exception.…] " tag.
+    static std::string Untagged(const Json::exception& e) {
+        const std::string what = e.what();
+        const auto tagEnd = what.find("] ");
+        return tagEnd == std::string::npos ? what : what.substr(tagEnd + 2);
+    }
+
+    static bool IsIgnored(const std::string& key) {
+        return std::find(kIgnoredKeys.begin(), kIgnoredKeys.end(), key) != kIgnoredKeys.end();
+    }
+
+    static bool IsObjectKey(const std::string& key) {
+        return std::any_of(kFields.begin(), kFields.end(),
+                           [&](const ProfileField& field) { return field.object && key == field.object; });
+    }
+
+    static const ProfileField* Find(const char* object, const std::string& key) {
+        for (const ProfileField& field : kFields) {
+            const bool sameObject = object ? field.object && std::string_view(object) == field.object : !field.object;
+            if (sameObject && key == field.key) return &field;
+        }
+        return nullptr;
+    }
+
+    static std::size_t Index(const ProfileField& field) { return &field - kFields.data(); }
+
+    static std::string Quoted(const std::string& key) { return Json(key).dump(); }
+
+    static std::string Article(const Json& value) {
+        const std::string type = value.type_name();
+        return (type == "array" || type == "object" ? "an " : "a ") + type;
+    }
+
+    GivenValue Value(const ProfileField& field, const Json& value) const {
+        const std::string where = KeyName(field) + ": ";
+        if (!value.is_number()) Fail(where + Article(value) + " where a number belongs");
+        const std::string text = IsFloat(field) ? NumberText(value.get<double>()) : IntegerText(field, value);
+        try {
+            return {text, HeldValue(field, text)};
+        } catch (const EConvertError&) {
+            Fail(where + value.dump() + " is out of range (" + RangeText(field) + ")");
+        }
+    }
+
+    // An integer field takes a number whose value is whole and within the signed 32-bit range.
+    std::string IntegerText(const ProfileField& field, const Json& value) const {
+        const std::string where = KeyName(field) + ": " + value.dump();
+        const double number = value.get<double>();
+        if (value.is_number_float() && number != std::floor(number)) Fail(where + " is not a whole number");
+        const bool fits = value.is_number_unsigned() ? value.get<std::uint64_t>() <= std::uint64_t{kIntMax}
+                        : value.is_number_integer()  ? value.get<std::int64_t>() >= -2147483648LL &&
+                                                          value.get<std::int64_t>() <= kIntMax
+                                                     : number >= -2147483648.0 && number <= 2147483647.0;
+        if (!fits) Fail(where + " is outside the 32-bit range");
+        return std::to_string(value.is_number_float() ? static_cast<std::int64_t>(number) : value.get<std::int64_t>());
+    }
+
+    const std::string& file_;
+};
+
+const ProfileField& FieldOf(std::string_view option) {
+    for (const ProfileField& field : kFields) {
+        if (option == field.option) return field;
+    }
+    throw std::logic_error("no profile value for the option " + std::string(option));
+}
+
+bool FurtherOut(const ProfileField& field, double value, double than) {
+    return field.outward == Outward::Larger ? value > than : value < than;
+}
+
+}  // namespace
+
+ProfileValues ReadProfile(const std::string& file) { return ProfileReader(file).Read(); }
+
+void LimitsProfiles::AddOptions(CLI::App& command) {
+    command
+        .add_option("--profile", files_,
+                    "a limits profile (JSON, as `show --json` prints) to apply; repeatable: a later profile's "
+                    "value over an earlier one's, a value option over every profile")
+        ->expected(1)
+        ->allow_extra_args(false)  // one file per --profile, so EXE may follow it
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll)
+        ->group("profiles");
+    command
+        .add_flag("--raise-only", raiseOnly_,
+                  "never lower a value: each becomes the furthest out of the current one and every one given "
+                  "(the smallest for --south and --west); a group that would not change is left alone")
+        ->group("profiles");
+    command.footer(
+        "Limits profiles (docs/profiles.md): a JSON object with any of the value keys of `show --json`, e.g.\n"
+        "  {\"map\": {\"ide\": 10000, \"ids\": 20000}, \"streaming_mb\": 256}\n"
+        "Two mods' profiles give the same file in either order, and again change nothing:\n"
+        "  quindle-cli set gta-vc.exe --profile modA.json --profile modB.json --raise-only --backup gta-vc.bak\n"
+        "With --raise-only, a group whose values all stay is reported as `<group>: unchanged`; when every\n"
+        "given group stays (and no --fit-paths), `nothing to change` is printed and no file is written.\n");
+}
+
+void LimitsProfiles::Load() {
+    for (const std::string& file : files_) profiles_.push_back(ReadProfile(file));
+}
+
+bool LimitsProfiles::Gives(SetGroup& group) const {
+    for (const OptionText& option : group.OptionTexts()) {
+        const std::size_t index = &FieldOf(option.option) - kFields.data();
+        for (const ProfileValues& profile : profiles_) {
+            if (profile[index]) return true;
+        }
+    }
+    return false;
+}
+
+std::vector<SetGroup*> LimitsProfiles::Resolve(const std::vector<SetGroup*>& given,
+                                               const CurrentValues& current) const {
+    std::vector<SetGroup*> toApply;
+    for (SetGroup* group : given) {
+        bool changes = !raiseOnly_;
+        for (const OptionText& option : group->OptionTexts()) {
+            const ProfileField& field = FieldOf(option.option);
+            const std::size_t index = &field - kFields.data();
+            std::vector<GivenValue> values;
+            for (const ProfileValues& profile : profiles_) {
+                if (profile[index]) values.push_back(*profile[index]);
+            }
+            if (!raiseOnly_) {
+                // An option comes over every profile; of the profiles, the last one that gives it.
+                if (!*option.text && !values.empty()) *option.text = values.back().text;
+                continue;
+            }
+            if (*option.text) {
+                try {
+                    values.push_back({**option.text, HeldValue(field, **option.text)});
+                } catch (const EConvertError&) {
+                    throw UsageError(group->InvalidMessage(**option.text));
+                }
+            }
+            if (values.empty()) continue;
+            const std::optional<double> now = field.current(current);
+            double furthest = now.value_or(values.front().held);
+            for (const GivenValue& value : values) {
+                if (FurtherOut(field, value.held, furthest)) furthest = value.held;
+            }
+            *option.text = OptionTextOf(field, furthest);
+            changes = changes || !now || *now != furthest;
+        }
+        if (changes) toApply.push_back(group);
+    }
+    return toApply;
+}
+
+}  // namespace quindle::cli
