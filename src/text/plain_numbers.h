@@ -1,0 +1,25 @@
+// The numbers of the data files, which are nearly all plain short decimals ("-1312", "36.5"),
+// read and written without the general routines' per-digit strings. Each routine gives exactly
+// what its general routine gives, for every input: the common cases are done directly, every
+// other one is handed to the general routine.
+#pragma once
+
+#include <array>
+#include <string_view>
+
+namespace quindle {
+
+// StrToFloat(text, decimalSeparator), EConvertError included. A sign, at most 15 significant
+// digits, a separator and at most 22 decimals are read directly: the digits as an integer and one
+// division by an exact power of ten round exactly as the general conversion does.
+double ReadPlainFloat(std::string_view text, char decimalSeparator);
+
+// Room for any text FloatToStrF writes in the fixed format.
+using FixedText = std::array<char, 64>;
+
+// FloatToStrF(value, FloatFormat::Fixed, precision, digits, decimalSeparator), written into
+// `buffer`. Precisions up to 9 are rounded directly unless the value lies too near a rounding
+// boundary or a power of ten to tell for sure; those, and everything else, take the general route.
+std::string_view WriteFixed(FixedText& buffer, double value, int precision, int digits, char decimalSeparator);
+
+}  // namespace quindle
