@@ -111,8 +111,12 @@ void CheckFloat(std::string_view text, char separator, FuzzedDataProvider& input
     const int precision = input.ConsumeIntegralInRange(-2, 20);
     const int digits = input.ConsumeIntegralInRange(-2, 20);
     const std::string fixed = FloatToStrF(*value, FloatFormat::Fixed, precision, digits, separator);
-    FixedText buffer;
-    QUINDLE_FUZZ_CHECK(WriteFixed(buffer, *value, precision, digits, separator) == fixed);
+    if (*value != 0) {
+        const int k = static_cast<int>(std::ceil(std::log10(std::fabs(*value))));
+        FixedText buffer;
+        QUINDLE_FUZZ_CHECK(WriteSignificant(buffer, *value, precision, separator) ==
+                           FloatToStrF(*value, FloatFormat::Fixed, precision, precision - k, separator));
+    }
     const auto readBack = TryStrToFloat(fixed, separator);
     QUINDLE_FUZZ_CHECK(readBack.has_value());
     const int p = std::clamp(precision, 1, 18);

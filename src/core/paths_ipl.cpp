@@ -1,7 +1,10 @@
 #include "core/paths_ipl.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "core/sector_redirects.h"
@@ -23,7 +26,7 @@ constexpr int kCommentDecimals = 5;
 constexpr std::size_t kNodeFields = 12;
 constexpr std::array<std::size_t, 3> kCoordinateFields{3, 4, 5};
 constexpr char kQuote = '"';
-constexpr std::string_view kLineEnd = "\r\n";
+constexpr std::string_view kCrLf = "\r\n";
 
 std::int32_t SizeVariantAddress(const ExecutableImage& image, std::int32_t address) {
     return address + (image.IsSizeVariant() ? kSizeVariantShift : 0);
@@ -34,27 +37,6 @@ bool Usable(double multiplier) { return std::isfinite(multiplier) && multiplier 
 std::string Number(double value, char decimalSeparator) {
     return FloatToStrF(value, FloatFormat::General, kSignificantDigits, 0, decimalSeparator);
 }
-
-// The lines of the text in turn: each ends at CR LF, a lone CR or a lone LF, and a NUL ends the text.
-class LineReader {
-public:
-    explicit LineReader(std::span<const std::uint8_t> bytes)
-        : at_(reinterpret_cast<const char*>(bytes.data())), end_(at_ + bytes.size()) {}
-
-    bool Next(std::string_view& line) {
-        if (at_ == end_ || *at_ == '\0') return false;
-        const char* const start = at_;
-        while (at_ != end_ && *at_ != '\0' && *at_ != '\r' && *at_ != '\n') ++at_;
-        line = std::string_view(start, static_cast<std::size_t>(at_ - start));
-        if (at_ != end_ && *at_ == '\r') ++at_;
-        if (at_ != end_ && *at_ == '\n') ++at_;
-        return true;
-    }
-
-private:
-    const char* at_;
-    const char* end_;
-};
 
 // 1 / the number after the mark, or nothing when that is not a number or gives no usable
 // multiplier (0 would divide by zero).
@@ -78,91 +60,168 @@ std::string_view RescaleCoordinate(std::string_view field, double ratio, char de
     if (value == 0) return field;
     const double scaled = value * ratio;
     if (!std::isfinite(scaled) || scaled == 0) throw EConvertError();
-    const int k = static_cast<int>(std::ceil(std::log10(std::fabs(scaled))));
-    return WriteFixed(buffer, scaled, kSignificantDigits, kSignificantDigits - k, decimalSeparator);
+    return WriteSignificant(buffer, scaled, kSignificantDigits, decimalSeparator);
 }
 
-// Blanks are the characters 1 to 32 (the lines hold no NUL); a field runs up to a blank or a comma.
-bool IsBlank(char c) { return static_cast<unsigned char>(c) <= 32; }
-bool EndsField(char c) { return IsBlank(c) || c == ','; }
+// What a byte is to the comma-text rules within a line: CR, LF and NUL end it, the other codes
+// up to 32 are blanks.
+enum ByteClass : std::uint8_t { kText, kBlank, kComma, kQuoteByte, kLineEnd };
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+    std::array<ByteClass, 256> classes{};
+    for (int c = 1; c <= 32; ++c) classes[static_cast<std::size_t>(c)] = kBlank;
+    for (const char c : {'\0', '\r', '\n'}) classes[static_cast<std::size_t>(c)] = kLineEnd;
+    classes[static_cast<unsigned char>(',')] = kComma;
+    classes[static_cast<unsigned char>(kQuote)] = kQuoteByte;
+    return classes;
+}();
 
-// The comma-text fields of a line that holds no double quote, as views into it: the count of
-// every field, the first kNodeFields of them kept (SplitCommaText's rule without quoted fields).
-std::size_t SplitPlainFields(std::string_view text, std::array<std::string_view, kNodeFields>& fields) {
-    std::size_t count = 0;
-    const auto add = [&](std::string_view field) {
-        if (count < kNodeFields) fields[count] = field;
-        ++count;
-    };
-    std::size_t i = 0;
-    const std::size_t n = text.size();
-    const auto skipBlanks = [&] {
-        while (i < n && IsBlank(text[i])) ++i;
-    };
-    skipBlanks();
-    while (i < n) {
-        const std::size_t start = i;
-        while (i < n && !EndsField(text[i])) ++i;
-        add(text.substr(start, i - start));
-        skipBlanks();
-        if (i < n && text[i] == ',') {
-            if (i + 1 == n) add({});
-            ++i;
-            skipBlanks();
-        }
+// One line of the text and, when it holds no double quote, its comma-text fields as views into
+// it: how many there are and the first kNodeFields of them.
+struct ScannedLine {
+    std::string_view text;
+    bool quoted = false;
+    std::size_t fieldCount = 0;
+    std::array<std::string_view, kNodeFields + 1> fields;  // the last one takes every field after those
+};
+
+// The lines of the text in turn, each split as it is read: a line ends at CR LF, a lone CR or a
+// lone LF, and a NUL ends the text. The fields follow SplitCommaText's rule for a line without
+// quotes: blanks are skipped, a field runs up to a blank or a comma, and a comma that is the
+// line's last character adds an empty field.
+class LineScanner {
+public:
+    explicit LineScanner(std::span<const std::uint8_t> bytes)
+        : at_(reinterpret_cast<const char*>(bytes.data())), end_(at_ + bytes.size()), lastEnd_(end_) {
+        // A line that starts before the text's last line end stops at a line end before the
+        // text does: it is read without checking for the end of the bytes.
+        while (lastEnd_ != at_ && kByteClasses[static_cast<unsigned char>(lastEnd_[-1])] != kLineEnd) --lastEnd_;
     }
-    return count;
-}
 
-// The fitted file, written line by line into one buffer.
+    bool Next(ScannedLine& line) {
+        if (at_ == end_ || *at_ == '\0') return false;
+        const char* const p = at_ < lastEnd_ ? Scan<false>(line) : Scan<true>(line);
+        at_ = p;
+        if (at_ != end_ && *at_ == '\r') ++at_;
+        if (at_ != end_ && *at_ == '\n') ++at_;
+        return true;
+    }
+
+private:
+    template <bool kCheckEnd>
+    const char* Scan(ScannedLine& line) const {
+        const char* const start = at_;
+        const char* p = at_;
+        line.quoted = false;
+        line.fieldCount = 0;
+        const auto classOf = [&] {
+            return kCheckEnd && p == end_ ? kLineEnd : kByteClasses[static_cast<unsigned char>(*p)];
+        };
+        const auto skipBlanks = [&] {
+            while (classOf() == kBlank) ++p;
+        };
+        const auto add = [&](const char* from) {
+            line.fields[std::min(line.fieldCount, kNodeFields)] = {from, static_cast<std::size_t>(p - from)};
+            ++line.fieldCount;
+        };
+        skipBlanks();
+        for (ByteClass c = classOf(); c != kLineEnd; c = classOf()) {
+            const char* const field = p;
+            while ((c = classOf()) == kText) ++p;
+            if (c == kQuoteByte) {
+                line.quoted = true;
+                while (classOf() != kLineEnd) ++p;
+                break;
+            }
+            add(field);
+            skipBlanks();
+            if (classOf() == kComma) {
+                ++p;
+                if (classOf() == kLineEnd) {
+                    add(p);
+                    break;
+                }
+                skipBlanks();
+            }
+        }
+        line.text = {start, static_cast<std::size_t>(p - start)};
+        return p;
+    }
+
+    const char* at_;
+    const char* end_;
+    const char* lastEnd_;  // just after the text's last CR, LF or NUL (the start when there is none)
+};
+
+// The fitted file, written line by line into one buffer reserved for twice the file read (node
+// lines grow as their coordinates gain decimals and their separators a space); only a file of
+// far shorter lines than the game's can outgrow it.
 class FittedText {
 public:
     FittedText(double ratio, char decimalSeparator, std::size_t sizeRead)
         : ratio_(ratio),
           separator_(decimalSeparator),
           // A rescaled coordinate, and so its text, needs no quotes unless the separator does.
-          plainSeparator_(!IsBlank(decimalSeparator) && decimalSeparator != ',' && decimalSeparator != kQuote) {
-        // Node lines grow as their coordinates gain decimals and their separators a space.
-        bytes_.reserve(2 * sizeRead + 64);
-    }
+          plainSeparator_(kByteClasses[static_cast<unsigned char>(decimalSeparator)] == kText),
+          capacity_(2 * sizeRead + 256),
+          bytes_(new char[capacity_]) {}
 
     void AppendLine(std::string_view line) {
-        Append(line);
-        Append(kLineEnd);
+        char* out = Room(line.size() + kCrLf.size());
+        out = Copy(line, out);
+        used_ = static_cast<std::size_t>(Copy(kCrLf, out) - bytes_.get());
     }
 
     // A line as the fitting writes it: false when it goes (no field), EConvertError from a
     // coordinate that is no number.
-    bool AppendFitted(std::string_view line, std::size_t& rescaled) {
-        if (!plainSeparator_ || line.find(kQuote) != std::string_view::npos) return AppendQuoted(line, rescaled);
-        std::array<std::string_view, kNodeFields> fields;
-        const std::size_t count = SplitPlainFields(line, fields);
-        if (count == 0) return false;
-        if (count != kNodeFields) {
-            AppendLine(line);
+    bool AppendFitted(const ScannedLine& line, std::size_t& rescaled) {
+        if (line.quoted || !plainSeparator_) return AppendQuoted(line.text, rescaled);
+        if (line.fieldCount == 0) return false;
+        if (line.fieldCount != kNodeFields) {
+            AppendLine(line.text);
             return true;
         }
+        std::array<std::string_view, kNodeFields + 1> fields = line.fields;
         std::array<FixedText, kCoordinateFields.size()> texts;
         for (std::size_t c = 0; c < kCoordinateFields.size(); ++c) {
             std::string_view& field = fields[kCoordinateFields[c]];
             field = RescaleCoordinate(field, ratio_, separator_, texts[c]);
         }
-        bytes_.push_back('\t');
+        // A tab, the fields joined with ", ", the line end.
+        char* out = Room(line.text.size() + texts.size() * sizeof(FixedText) + 2 * kNodeFields + 8);
+        *out++ = '\t';
         for (std::size_t f = 0; f < kNodeFields; ++f) {
-            if (f > 0) Append(", ");
-            Append(fields[f]);
+            if (f > 0) {
+                *out++ = ',';
+                *out++ = ' ';
+            }
+            out = Copy(fields[f], out);
         }
-        Append(kLineEnd);
+        used_ = static_cast<std::size_t>(Copy(kCrLf, out) - bytes_.get());
         ++rescaled;
         return true;
     }
 
-    std::vector<std::uint8_t> Take() { return std::move(bytes_); }
+    std::vector<std::uint8_t> Take() const {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes_.get());
+        return {data, data + used_};
+    }
 
 private:
-    void Append(std::string_view text) {
-        const auto* data = reinterpret_cast<const std::uint8_t*>(text.data());
-        bytes_.insert(bytes_.end(), data, data + text.size());
+    static char* Copy(std::string_view text, char* out) {
+        for (const char c : text) *out++ = c;
+        return out;
+    }
+
+    // Where `bytes` more can be written.
+    char* Room(std::size_t bytes) {
+        if (capacity_ - used_ < bytes) {
+            const std::size_t capacity = std::max(2 * capacity_, used_ + bytes);
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            std::memcpy(grown.get(), bytes_.get(), used_);
+            bytes_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        return bytes_.get() + used_;
     }
 
     // Lines with quoted fields, and every node line when the separator must be quoted: the
@@ -178,12 +237,12 @@ private:
             FixedText text;
             fields_[f] = std::string(RescaleCoordinate(fields_[f], ratio_, separator_, text));
         }
-        bytes_.push_back('\t');
+        std::string node = "\t";
         for (const char c : JoinCommaText(fields_)) {
-            bytes_.push_back(static_cast<std::uint8_t>(c));
-            if (c == ',') bytes_.push_back(' ');
+            node.push_back(c);
+            if (c == ',') node.push_back(' ');
         }
-        Append(kLineEnd);
+        AppendLine(node);
         ++rescaled;
         return true;
     }
@@ -191,7 +250,9 @@ private:
     double ratio_;
     char separator_;
     bool plainSeparator_;
-    std::vector<std::uint8_t> bytes_;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> bytes_;
+    std::size_t used_ = 0;
     std::vector<std::string> fields_;
 };
 
@@ -241,8 +302,8 @@ double MultiplierForExtent(float extent) { return static_cast<double>(extent) / 
 
 std::vector<std::string> SplitPathLines(std::span<const std::uint8_t> bytes) {
     std::vector<std::string> lines;
-    LineReader reader(bytes);
-    for (std::string_view line; reader.Next(line);) lines.emplace_back(line);
+    LineScanner scanner(bytes);
+    for (ScannedLine line; scanner.Next(line);) lines.emplace_back(line.text);
     return lines;
 }
 
@@ -268,9 +329,9 @@ std::string SyntaxErrorMessage(std::string_view line) {
 
 PathsFit FitPathLines(std::span<const std::uint8_t> file, float imageMultiplier, float extent, char decimalSeparator) {
     PathsFit fit;
-    LineReader reader(file);
-    std::string_view first;
-    if (!reader.Next(first)) {
+    LineScanner scanner(file);
+    ScannedLine line;
+    if (!scanner.Next(line)) {
         fit.outcome = PathsOutcome::NoLines;
         fit.messages.push_back(Error(std::string(kNoPathLinesMessage)));
         return fit;
@@ -280,7 +341,7 @@ PathsFit FitPathLines(std::span<const std::uint8_t> file, float imageMultiplier,
         return Refuse(std::move(fit), "The world extent cannot be worked out from this executable (SectorScale "
                                       "gives " + Number(extent, decimalSeparator) + ").");
     }
-    const bool firstIsComment = TakeComment(fit, first, imageMultiplier, decimalSeparator);
+    const bool firstIsComment = TakeComment(fit, line.text, imageMultiplier, decimalSeparator);
     if (!Usable(fit.oldMultiplier)) {
         return Refuse(std::move(fit), "paths.ipl has no readable multiplier comment, and the path multiplier in "
                                       "this executable (" + Number(imageMultiplier, decimalSeparator) +
@@ -289,14 +350,13 @@ PathsFit FitPathLines(std::span<const std::uint8_t> file, float imageMultiplier,
     FittedText text(fit.oldMultiplier / fit.newMultiplier, decimalSeparator, file.size());
     text.AppendLine(kCommentMark + FloatToStrF(1.0 / fit.newMultiplier, FloatFormat::Fixed, kSignificantDigits,
                                                kCommentDecimals, decimalSeparator));
-    std::string_view line = first;
-    for (bool more = !firstIsComment || reader.Next(line); more; more = reader.Next(line)) {
+    for (bool more = !firstIsComment || scanner.Next(line); more; more = scanner.Next(line)) {
         try {
             if (!text.AppendFitted(line, fit.rescaledLines)) ++fit.removedLines;
         } catch (const EConvertError&) {
             fit.outcome = PathsOutcome::SyntaxError;
-            fit.badLine = std::string(line);
-            fit.messages.push_back(Error(SyntaxErrorMessage(line), kSyntaxErrorCaption));
+            fit.badLine = std::string(line.text);
+            fit.messages.push_back(Error(SyntaxErrorMessage(line.text), kSyntaxErrorCaption));
             return fit;
         }
     }

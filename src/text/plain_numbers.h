@@ -17,9 +17,12 @@ double ReadPlainFloat(std::string_view text, char decimalSeparator);
 // Room for any text FloatToStrF writes in the fixed format.
 using FixedText = std::array<char, 64>;
 
-// FloatToStrF(value, FloatFormat::Fixed, precision, digits, decimalSeparator), written into
-// `buffer`. Precisions up to 9 are rounded directly unless the value lies too near a rounding
-// boundary or a power of ten to tell for sure; those, and everything else, take the general route.
-std::string_view WriteFixed(FixedText& buffer, double value, int precision, int digits, char decimalSeparator);
+// A finite value other than 0 with `precision` significant digits, the integer ones included:
+// FloatToStrF(value, FloatFormat::Fixed, precision, precision - k, decimalSeparator) with
+// k = ceil(log10(|value|)), written into `buffer`. Precisions up to 9 are rounded directly unless
+// the value lies too near a rounding boundary or a power of ten to tell for sure; those, and
+// everything else, take the general route. 0 and values that are not finite are written with
+// `precision` decimals.
+std::string_view WriteSignificant(FixedText& buffer, double value, int precision, char decimalSeparator);
 
 }  // namespace quindle

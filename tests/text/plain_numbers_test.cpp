@@ -68,29 +68,24 @@ TEST(ReadPlainFloat, ReadsWhatStrToFloatReads) {
     }
 }
 
-void ExpectSameText(double value, int precision, int digits, char separator = '.') {
-    FixedText buffer;
-    const std::string expected = FloatToStrF(value, FloatFormat::Fixed, precision, digits, separator);
-    ASSERT_EQ(std::string(WriteFixed(buffer, value, precision, digits, separator)), expected)
-        << std::hexfloat << value << std::defaultfloat << " (" << value << ") precision " << precision << " digits "
-        << digits;
-}
-
-// The coordinates' form: 7 significant digits, as many decimals as leave 7 in all.
-void ExpectSameCoordinate(double value) {
+// `precision` significant digits: as many decimals as leave that many in all.
+void ExpectSameText(double value, int precision, char separator = '.') {
     const int k = static_cast<int>(std::ceil(std::log10(std::fabs(value))));
-    ExpectSameText(value, 7, 7 - k);
+    const std::string expected = FloatToStrF(value, FloatFormat::Fixed, precision, precision - k, separator);
+    FixedText buffer;
+    ASSERT_EQ(std::string(WriteSignificant(buffer, value, precision, separator)), expected)
+        << std::hexfloat << value << std::defaultfloat << " (" << value << ") precision " << precision;
 }
 
-TEST(WriteFixed, WritesWhatFloatToStrFWrites) {
-    for (const double value : {0.0, -0.0, 1.0, -1.0, 18.0, 36.0, 0.5, 9.99999999, 1234.56789, -0.000123456789,
-                               999999.95, 9999999.0, 1e7, 123456789.0, 0.05, 0.00049, 1e-20, 1e300,
-                               std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN(),
-                               std::numeric_limits<double>::denorm_min()}) {
-        for (int precision = 0; precision <= 20; ++precision) {
-            for (int digits = -1; digits <= 20; ++digits) ExpectSameText(value, precision, digits);
-        }
-        ExpectSameText(value, 7, 3, ',');
+// The coordinates' form: 7 significant digits.
+void ExpectSameCoordinate(double value) { ExpectSameText(value, 7); }
+
+TEST(WriteSignificant, WritesWhatFloatToStrFWrites) {
+    for (const double value : {1.0, -1.0, 18.0, 36.0, 0.5, 9.99999999, 1234.56789, -0.000123456789, 999999.95,
+                               9999999.0, 1e7, 123456789.0, 0.05, 0.00049, 1e-20, 1e300, 1e-310,
+                               std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max()}) {
+        for (int precision = -2; precision <= 20; ++precision) ExpectSameText(value, precision);
+        ExpectSameText(value, 7, ',');
     }
     std::mt19937_64 random(7);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -101,11 +96,12 @@ TEST(WriteFixed, WritesWhatFloatToStrFWrites) {
         const double few = static_cast<double>(static_cast<std::int64_t>(random() % 2000000) - 1000000) /
                            std::pow(10.0, static_cast<double>(random() % 8));
         if (few != 0) ExpectSameCoordinate(few);
-        const double half = (static_cast<double>(random() % 10000000) + 0.5) / std::pow(10.0, static_cast<double>(random() % 12));
+        const double half =
+            (static_cast<double>(random() % 10000000) + 0.5) / std::pow(10.0, static_cast<double>(random() % 12));
         ExpectSameCoordinate(half);
         ExpectSameCoordinate(std::nextafter(half, 0.0));
         ExpectSameCoordinate(std::nextafter(half, 1e300));
-        ExpectSameText(spread, static_cast<int>(random() % 12), static_cast<int>(random() % 20));
+        ExpectSameText(spread, static_cast<int>(random() % 12));
     }
     // Powers of ten and their neighbours decide the count of integer digits.
     for (int power = -15; power <= 15; ++power) {
@@ -116,6 +112,10 @@ TEST(WriteFixed, WritesWhatFloatToStrFWrites) {
             ExpectSameCoordinate(-value);
         }
     }
+    // 0 and values that are not finite: `precision` decimals.
+    FixedText buffer;
+    EXPECT_EQ(WriteSignificant(buffer, 0.0, 7, '.'), "0.0000000");
+    EXPECT_EQ(WriteSignificant(buffer, std::numeric_limits<double>::infinity(), 7, '.'), "INF");
 }
 
 }  // namespace
