@@ -8,6 +8,7 @@
 #include "core/file_io.h"
 #include "core/paths_ipl.h"
 #include "support/generated_paths.h"
+#include "support/reference_paths_fit.h"
 #include "support/temp_dir.h"
 
 namespace {
@@ -53,6 +54,23 @@ void BM_FitPathLines(benchmark::State& state) {
     Describe(state);
 }
 BENCHMARK(BM_FitPathLines)->Unit(benchmark::kMillisecond);
+
+// The same with the first fitting, kept in the tests as the reference: strings per line and
+// field, the general number routines per coordinate. What the fitting cost before.
+void BM_FitPathLinesReference(benchmark::State& state) {
+    const PathsOnDisk disk;
+    bench::RunAgainstFloor(
+        state,
+        [] {
+            PathsFit fit = testing::ReferenceFitPathLines(File(), 0.0625f, 8000, '.');
+            benchmark::DoNotOptimize(fit.bytes.data());
+        },
+        [&] {
+            if (!disk.ReadAndWriteOnce()) state.SkipWithError("the floor's write failed");
+        });
+    Describe(state);
+}
+BENCHMARK(BM_FitPathLinesReference)->Unit(benchmark::kMillisecond);
 
 // What the fitting does on disk: read, rescale, write the backup, then the new file.
 void BM_FitPathsOnDisk(benchmark::State& state) {
