@@ -157,12 +157,14 @@ private:
 // far shorter lines than the game's can outgrow it.
 class FittedText {
 public:
-    FittedText(double ratio, char decimalSeparator, std::size_t sizeRead)
-        : ratio_(ratio),
+    FittedText(double ratio, char decimalSeparator, std::span<const std::uint8_t> file)
+        : fileBegin_(reinterpret_cast<std::uintptr_t>(file.data())),
+          fileEnd_(fileBegin_ + file.size()),
+          ratio_(ratio),
           separator_(decimalSeparator),
           // A rescaled coordinate, and so its text, needs no quotes unless the separator does.
           plainSeparator_(kByteClasses[static_cast<unsigned char>(decimalSeparator)] == kText),
-          capacity_(2 * sizeRead + 256),
+          capacity_(2 * file.size() + 256),
           bytes_(new char[capacity_]) {}
 
     void AppendLine(std::string_view line) {
@@ -180,21 +182,21 @@ public:
             AppendLine(line.text);
             return true;
         }
-        std::array<std::string_view, kNodeFields + 1> fields = line.fields;
+        std::array<std::string_view, kCoordinateFields.size()> coordinates;
         std::array<FixedText, kCoordinateFields.size()> texts;
         for (std::size_t c = 0; c < kCoordinateFields.size(); ++c) {
-            std::string_view& field = fields[kCoordinateFields[c]];
-            field = RescaleCoordinate(field, ratio_, separator_, texts[c]);
+            coordinates[c] = RescaleCoordinate(line.fields[kCoordinateFields[c]], ratio_, separator_, texts[c]);
         }
         // A tab, the fields joined with ", ", the line end.
-        char* out = Room(line.text.size() + texts.size() * sizeof(FixedText) + 2 * kNodeFields + 8);
+        char* out = Room(line.text.size() + texts.size() * sizeof(FixedText) + 2 * kNodeFields + 8 + kChunk);
         *out++ = '\t';
         for (std::size_t f = 0; f < kNodeFields; ++f) {
             if (f > 0) {
                 *out++ = ',';
                 *out++ = ' ';
             }
-            out = Copy(fields[f], out);
+            const bool coordinate = f >= kCoordinateFields.front() && f <= kCoordinateFields.back();
+            out = CopyField(coordinate ? coordinates[f - kCoordinateFields.front()] : line.fields[f], out);
         }
         used_ = static_cast<std::size_t>(Copy(kCrLf, out) - bytes_.get());
         ++rescaled;
@@ -210,6 +212,19 @@ private:
     static char* Copy(std::string_view text, char* out) {
         for (const char c : text) *out++ = c;
         return out;
+    }
+
+    // A field is short: it is moved as one chunk of fixed size when that much can be read from
+    // where it lies (the file's bytes, or a coordinate's own buffer of 64); the room asked for
+    // each line leaves space for the chunk's excess.
+    char* CopyField(std::string_view field, char* out) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(field.data());
+        const bool inFile = at >= fileBegin_ && at < fileEnd_;
+        if (field.size() <= kChunk && (!inFile || at + kChunk <= fileEnd_)) {
+            std::memcpy(out, field.data(), kChunk);
+            return out + field.size();
+        }
+        return Copy(field, out);
     }
 
     // Where `bytes` more can be written.
@@ -247,6 +262,10 @@ private:
         return true;
     }
 
+    static constexpr std::size_t kChunk = 16;
+
+    std::uintptr_t fileBegin_;
+    std::uintptr_t fileEnd_;
     double ratio_;
     char separator_;
     bool plainSeparator_;
@@ -347,7 +366,7 @@ PathsFit FitPathLines(std::span<const std::uint8_t> file, float imageMultiplier,
                                       "this executable (" + Number(imageMultiplier, decimalSeparator) +
                                       ") cannot be used.");
     }
-    FittedText text(fit.oldMultiplier / fit.newMultiplier, decimalSeparator, file.size());
+    FittedText text(fit.oldMultiplier / fit.newMultiplier, decimalSeparator, file);
     text.AppendLine(kCommentMark + FloatToStrF(1.0 / fit.newMultiplier, FloatFormat::Fixed, kSignificantDigits,
                                                kCommentDecimals, decimalSeparator));
     for (bool more = !firstIsComment || scanner.Next(line); more; more = scanner.Next(line)) {
