@@ -158,8 +158,7 @@ private:
 class FittedText {
 public:
     FittedText(double ratio, char decimalSeparator, std::span<const std::uint8_t> file)
-        : fileBegin_(reinterpret_cast<std::uintptr_t>(file.data())),
-          fileEnd_(fileBegin_ + file.size()),
+        : fileEnd_(reinterpret_cast<const char*>(file.data()) + file.size()),
           ratio_(ratio),
           separator_(decimalSeparator),
           // A rescaled coordinate, and so its text, needs no quotes unless the separator does.
@@ -196,7 +195,13 @@ public:
                 *out++ = ' ';
             }
             const bool coordinate = f >= kCoordinateFields.front() && f <= kCoordinateFields.back();
-            out = CopyField(coordinate ? coordinates[f - kCoordinateFields.front()] : line.fields[f], out);
+            if (!coordinate) {
+                out = CopyField(line.fields[f], fileEnd_, out);
+                continue;
+            }
+            const std::size_t c = f - kCoordinateFields.front();
+            const bool written = coordinates[c].data() == texts[c].data();  // not a 0 kept as read
+            out = CopyField(coordinates[c], written ? texts[c].data() + texts[c].size() : fileEnd_, out);
         }
         used_ = static_cast<std::size_t>(Copy(kCrLf, out) - bytes_.get());
         ++rescaled;
@@ -214,13 +219,11 @@ private:
         return out;
     }
 
-    // A field is short: it is moved as one chunk of fixed size when that much can be read from
-    // where it lies (the file's bytes, or a coordinate's own buffer of 64); the room asked for
-    // each line leaves space for the chunk's excess.
-    char* CopyField(std::string_view field, char* out) const {
-        const auto at = reinterpret_cast<std::uintptr_t>(field.data());
-        const bool inFile = at >= fileBegin_ && at < fileEnd_;
-        if (field.size() <= kChunk && (!inFile || at + kChunk <= fileEnd_)) {
+    // A field is short: it is moved as one chunk of fixed size when that much can be read before
+    // `readableEnd` (the end of the file's bytes, or of a coordinate's own buffer); the room
+    // asked for each line leaves space for the chunk's excess.
+    static char* CopyField(std::string_view field, const char* readableEnd, char* out) {
+        if (field.size() <= kChunk && static_cast<std::size_t>(readableEnd - field.data()) >= kChunk) {
             std::memcpy(out, field.data(), kChunk);
             return out + field.size();
         }
@@ -264,8 +267,7 @@ private:
 
     static constexpr std::size_t kChunk = 16;
 
-    std::uintptr_t fileBegin_;
-    std::uintptr_t fileEnd_;
+    const char* fileEnd_;
     double ratio_;
     char separator_;
     bool plainSeparator_;

@@ -33,6 +33,10 @@ TEST(FitPathLinesAsTheReference, CommittedFiles) {
         "1, -1, 0, 36, -1312, 60, 0, 1, 1, 0, 0, 1\r\n2, 1, 0, 36, north, 60, 0, 1, 1, 0, 0, 1\r\n",
         "#16\r\n0,0,0, 1234.56789, -0.000123456789, 9.99999999, 0,0,0,0,0,0\r\n",
         "#16\r\n1,,0,36,-1312,60,\"a b\",1,1,0,0,\r\n1 2 3 1e300 5 6 7 8 9 10 11 12\r\n",
+        // Fields that end where the file ends, the last one empty after a comma.
+        "#16\r\n1,-1,0,36,-1312,60,0,1,1,0,0,",
+        "#16\r\n1,-1,0,36,-1312,6",
+        "1 2 3 4 5 6 7 8 9 10 11 0",
     };
     for (const std::string& text : files) {
         const std::vector<std::uint8_t> file(text.begin(), text.end());
