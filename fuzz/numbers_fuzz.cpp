@@ -1,7 +1,8 @@
 // The number conversions on any text: StrToInt agrees with a plain reading of its syntax,
 // everything StrToFloat accepts comes back exactly through FloatToStrF, and the fixed and
 // custom formats stay within their rounding of the value and can be read back. The range
-// checks of the fields never let a value outside the range through.
+// checks of the fields never let a value outside the range through. The direct routines for
+// plain decimals give exactly what the general ones give.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <charconv>
@@ -18,6 +19,7 @@
 #include "core/limits.h"
 #include "fuzz_check.h"
 #include "text/comma_text.h"
+#include "text/plain_numbers.h"
 #include "text/text.h"
 
 using namespace quindle;
@@ -59,6 +61,14 @@ std::optional<double> TryStrToFloat(std::string_view text, char separator) {
     }
 }
 
+std::optional<double> TryReadPlainFloat(std::string_view text, char separator) {
+    try {
+        return ReadPlainFloat(text, separator);
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
 void CheckInt(std::string_view text) {
     const auto value = TryStrToInt(text);
     QUINDLE_FUZZ_CHECK(value == PlainInt(text));
@@ -83,6 +93,7 @@ bool WithinRounding(double written, double value, double unit) {
 
 void CheckFloat(std::string_view text, char separator, FuzzedDataProvider& input) {
     const auto value = TryStrToFloat(text, separator);
+    QUINDLE_FUZZ_CHECK(TryReadPlainFloat(text, separator) == value);
     for (const Range<float>& range : {kNorthRange, kWestRange, kDrawDistanceRange}) {
         try {
             QUINDLE_FUZZ_CHECK(range.Contains(ToCheckedFloat(text, separator, range)));
@@ -100,6 +111,12 @@ void CheckFloat(std::string_view text, char separator, FuzzedDataProvider& input
     const int precision = input.ConsumeIntegralInRange(-2, 20);
     const int digits = input.ConsumeIntegralInRange(-2, 20);
     const std::string fixed = FloatToStrF(*value, FloatFormat::Fixed, precision, digits, separator);
+    if (*value != 0) {
+        const int k = static_cast<int>(std::ceil(std::log10(std::fabs(*value))));
+        FixedText buffer;
+        QUINDLE_FUZZ_CHECK(WriteSignificant(buffer, *value, precision, separator) ==
+                           FloatToStrF(*value, FloatFormat::Fixed, precision, precision - k, separator));
+    }
     const auto readBack = TryStrToFloat(fixed, separator);
     QUINDLE_FUZZ_CHECK(readBack.has_value());
     const int p = std::clamp(precision, 1, 18);

@@ -1,6 +1,7 @@
 // Any bytes fitted as a paths.ipl, with any multiplier and world extent the executable could
-// hold (NaN, infinities and zero included): the fitting ends in one of its outcomes, and the
-// file it writes after a fit reads back as exactly the lines it reports.
+// hold (NaN, infinities and zero included): the fitting ends in one of its outcomes, writes
+// exactly what its first, string-by-string form writes, and the file it writes reads back as
+// lines that are written the same way again.
 #include <fuzzer/FuzzedDataProvider.h>
 
 #include <bit>
@@ -10,6 +11,7 @@
 
 #include "core/paths_ipl.h"
 #include "fuzz_check.h"
+#include "support/reference_paths_fit.h"
 
 using namespace quindle;
 
@@ -29,11 +31,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const float extent = AnyFloat(input, 4000.0f);
     const std::vector<std::uint8_t> file = input.ConsumeRemainingBytes<std::uint8_t>();
 
-    const PathsFit fit = FitPathLines(file, multiplier, extent, kPathsDecimalSeparator);
-    if (fit.outcome == PathsOutcome::Fitted) {
-        QUINDLE_FUZZ_CHECK(fit.bytes == JoinPathLines(fit.lines));
-        QUINDLE_FUZZ_CHECK(SplitPathLines(fit.bytes) == fit.lines);
+    // The window's separator may be a comma: then rescaled coordinates are quoted.
+    for (const char separator : {kPathsDecimalSeparator, ','}) {
+        const PathsFit fit = FitPathLines(file, multiplier, extent, separator);
+        QUINDLE_FUZZ_CHECK(testing::SameFit(fit, testing::ReferenceFitPathLines(file, multiplier, extent, separator)));
+        if (fit.outcome == PathsOutcome::Fitted) QUINDLE_FUZZ_CHECK(JoinPathLines(fit.Lines()) == fit.bytes);
+        if (fit.outcome == PathsOutcome::NoLines) QUINDLE_FUZZ_CHECK(!HasPathLines(file));
     }
-    if (fit.outcome == PathsOutcome::NoLines) QUINDLE_FUZZ_CHECK(!HasPathLines(file));
     return 0;
 }

@@ -1,7 +1,10 @@
 #include "cli/set_command.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 #include <ostream>
+#include <vector>
 
 #include "cli/exit_codes.h"
 #include "core/file_io.h"
@@ -12,13 +15,59 @@ namespace quindle::cli {
 
 namespace {
 
-std::size_t BytesChanged(const ExecutableImage& before, const ExecutableImage& after) {
-    const auto& a = before.ImageData();
-    const auto& b = after.ImageData();
-    std::size_t changed = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) changed += a[i] != b[i];
-    return changed;
-}
+// The bytes of the image as the report last saw them. A group changes a few hundred bytes of
+// megabytes, so each count compares the two in blocks at memcmp's speed and looks into, and
+// copies, only the blocks that differ: no copy of the image per group.
+class ChangeCounter {
+public:
+    explicit ChangeCounter(const ExecutableImage& image) : seen_(image.ImageData()) { KeepLayout(image); }
+
+    // The windows and ImageEnd as last kept, without the bytes: what a report suffix compares.
+    const ExecutableImage& Layout() const { return layout_; }
+    void KeepLayout(const ExecutableImage& image) {
+        layout_.SetWindows(image.FirstWindow(), image.SecondWindow());
+        layout_.SetImageEnd(image.ImageEnd());
+    }
+
+    // How many bytes differ from those seen; then the image's bytes are the ones seen.
+    std::size_t Update(const ExecutableImage& image) {
+        const auto& now = image.ImageData();
+        const std::size_t common = std::min(seen_.size(), now.size());
+        std::size_t changed = std::max(seen_.size(), now.size()) - common;
+        for (std::size_t at = 0; at < common; at += kBlock) {
+            const std::size_t length = std::min(kBlock, common - at);
+            if (std::memcmp(seen_.data() + at, now.data() + at, length) == 0) continue;
+            changed += DifferingBytes(seen_.data() + at, now.data() + at, length);
+            std::memcpy(seen_.data() + at, now.data() + at, length);
+        }
+        seen_.resize(now.size());
+        if (now.size() > common) std::memcpy(seen_.data() + common, now.data() + common, now.size() - common);
+        return changed;
+    }
+
+private:
+    static constexpr std::size_t kBlock = 256;
+
+    // Counted eight bytes at a time: a byte of a ^ b that is not 0 sets its top bit in `nonZero`.
+    static std::size_t DifferingBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
+        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        std::size_t count = 0;
+        std::size_t i = 0;
+        for (; i + 8 <= length; i += 8) {
+            std::uint64_t x, y;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            const std::uint64_t d = x ^ y;
+            const std::uint64_t nonZero = (((d & kLow7) + kLow7) | d) & ~kLow7;
+            count += static_cast<std::size_t>(std::popcount(nonZero));
+        }
+        for (; i < length; ++i) count += a[i] != b[i];
+        return count;
+    }
+
+    std::vector<std::uint8_t> seen_;
+    ExecutableImage layout_;
+};
 
 }  // namespace
 
@@ -76,20 +125,21 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
         }
         if (paths_.Given()) paths_.Load();
         std::vector<std::string> report;
+        ChangeCounter changes(image);
         for (SetGroup* group : given) {
             if (std::find(changing.begin(), changing.end(), group) == changing.end()) {
                 report.push_back(std::string(group->Name()) + ": unchanged");
                 continue;
             }
-            const ExecutableImage before = image;
             group->Apply(image);
-            report.push_back(std::string(group->Name()) + ": " + std::to_string(BytesChanged(before, image)) +
-                             " bytes changed" + group->ReportSuffix(before, image));
+            const std::size_t changed = changes.Update(image);
+            report.push_back(std::string(group->Name()) + ": " + std::to_string(changed) + " bytes changed" +
+                             group->ReportSuffix(changes.Layout(), image));
+            changes.KeepLayout(image);
         }
         if (paths_.Given()) {
-            const ExecutableImage before = image;
             for (const std::string& note : paths_.Apply(image)) report.push_back("paths: " + note);
-            report.push_back("paths: " + std::to_string(BytesChanged(before, image)) + " bytes changed" +
+            report.push_back("paths: " + std::to_string(changes.Update(image)) + " bytes changed" +
                              paths_.ReportSuffix());
         }
         for (const auto& line : report) out << line << "\n";

@@ -12,6 +12,9 @@ namespace quindle {
 // "ERROR: 0x4C0284 is NOT a valid offset! Quitting...".
 std::string ReportInvalidOffset(std::int32_t address);
 
+// An address or value as the refusals name it, e.g. "0x92D4C8".
+std::string HexText(std::uint32_t value);
+
 // Raised where an address (or a patch site) cannot be used; the program ends
 // after showing message(). Nothing catches it inside core.
 class InvalidOffsetAbort : public std::runtime_error {

@@ -22,6 +22,12 @@ std::string ReportInvalidOffset(std::int32_t address) {
     return std::string("ERROR: 0x") + digits + " is NOT a valid offset! Quitting...";
 }
 
+std::string HexText(std::uint32_t value) {
+    char digits[16];
+    std::snprintf(digits, sizeof digits, "0x%X", static_cast<unsigned>(value));
+    return digits;
+}
+
 const char* VariantName(Variant variant) {
     switch (variant) {
         case Variant::Reference: return "reference";
@@ -236,11 +242,48 @@ void ExecutableImage::WriteIntAtOffset(std::int64_t offset, std::int32_t value) 
 
 namespace {
 
+// How many bytes from the first on equal the first.
+std::size_t LeadingRun(std::span<const std::uint8_t> pattern) {
+    std::size_t lead = 1;
+    while (lead < pattern.size() && pattern[lead] == pattern[0]) ++lead;
+    return lead;
+}
+
+// How many of the `size` bytes from `bytes` on equal `value`, compared 32 bytes at a time.
+std::size_t RunLength(const std::uint8_t* bytes, std::size_t size, std::uint8_t value) {
+    constexpr std::size_t kWord = sizeof(std::uint64_t);
+    const std::uint64_t repeated = 0x0101010101010101ull * value;
+    const auto differing = [&](std::size_t at) {
+        std::uint64_t word;
+        std::memcpy(&word, bytes + at, kWord);
+        return word ^ repeated;
+    };
+    std::size_t at = 0;
+    while (at + 4 * kWord <= size &&
+           (differing(at) | differing(at + kWord) | differing(at + 2 * kWord) | differing(at + 3 * kWord)) == 0) {
+        at += 4 * kWord;
+    }
+    for (; at + kWord <= size; at += kWord) {
+        if (const std::uint64_t d = differing(at); d != 0) {
+            const int bits = std::endian::native == std::endian::little ? std::countr_zero(d) : std::countl_zero(d);
+            return at + static_cast<std::size_t>(bits) / 8;
+        }
+    }
+    while (at < size && bytes[at] == value) ++at;
+    return at;
+}
+
 // One forward pass with a match counter: on a mismatch the counter drops to 0 and the
 // failing byte is not compared with the first pattern byte again; after a hit the scan
 // goes on behind it. Only the offsets that hold the first pattern byte can start a match:
 // `next(pos)` gives the first of them at or after pos (or the size when there is none), so
 // the pass jumps from candidate to candidate and compares only the bytes after one.
+//
+// A run of the first pattern byte (the zeros of padding, for a pattern that begins with 0) would
+// make every offset a candidate. There the attempts repeat with a period: a pattern that begins
+// with `lead` copies of its first byte fails at its (lead+1)th byte, which is that byte again,
+// and the next attempt starts behind it. So the attempts that lie wholly inside the run are
+// skipped in one step; they could not have hit.
 template <typename NextCandidate, typename OnHit>
 void ScanWithMatchingRule(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern,
                           NextCandidate next, OnHit onHit) {
@@ -248,10 +291,21 @@ void ScanWithMatchingRule(std::span<const std::uint8_t> image, std::span<const s
     const std::size_t size = image.size();
     if (length == 0 || length > size) return;
     const std::uint8_t* base = image.data();
+    const std::size_t lead = LeadingRun(pattern);
     std::size_t pos = 0;
     while (pos < size) {
-        const std::size_t start = next(pos);
+        std::size_t start = next(pos);
         if (start >= size) return;
+        if (lead < length && start + lead < size && base[start + lead] == pattern[0]) {
+            const std::size_t period = lead + 1;
+            const std::size_t failing = RunLength(base + start, size - start, pattern[0]) / period;
+            start += failing * period;
+            if (start >= size) return;
+            if (base[start] != pattern[0]) {
+                pos = start;
+                continue;
+            }
+        }
         std::size_t matched = 1;
         while (matched < length && start + matched < size && base[start + matched] == pattern[matched]) {
             ++matched;

@@ -5,7 +5,6 @@
 #include <array>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "core/image.h"
 #include "core/map_limit_sites.h"
@@ -77,19 +76,5 @@ bool AlreadyPatched(const ExecutableImage& image);
 // the result of the last growth.
 bool PatchMapLimits(ExecutableImage& image, std::int32_t ide, std::int32_t tobj, std::int32_t twoDfx,
                     std::int32_t id, std::int32_t txd);
-
-// The address sites of one ID table as they are found in the image: the base its sites hold
-// now, the 0 or 8 that every stock site adds to it, and the buffer offsets of each group's
-// sites in ascending order (groups as in `table.groups`; the tail groups are listed sites).
-struct LocatedTable {
-    std::int32_t base = 0;
-    std::int32_t shift = 0;
-    std::vector<std::vector<std::int32_t>> groups;
-};
-
-// Finds the table's sites within the file bytes of the two section windows, reading the image
-// as it stands with the ID search code in place. Refusal when a group has another number of
-// sites than listed or misses a telling row.
-LocatedTable LocateIdTable(const ExecutableImage& image, const IdTable& table, bool alreadyPatched);
 
 }  // namespace quindle

@@ -1,11 +1,15 @@
 #include "core/paths_ipl.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
+#include <memory>
 #include <system_error>
 
 #include "core/sector_redirects.h"
 #include "text/comma_text.h"
+#include "text/plain_numbers.h"
 #include "text/text.h"
 
 namespace quindle {
@@ -21,6 +25,8 @@ constexpr int kCommentDecimals = 5;
 // A node line: the fields of one node, its coordinates at 3, 4 and 5.
 constexpr std::size_t kNodeFields = 12;
 constexpr std::array<std::size_t, 3> kCoordinateFields{3, 4, 5};
+constexpr char kQuote = '"';
+constexpr std::string_view kCrLf = "\r\n";
 
 std::int32_t SizeVariantAddress(const ExecutableImage& image, std::int32_t address) {
     return address + (image.IsSizeVariant() ? kSizeVariantShift : 0);
@@ -49,26 +55,227 @@ bool ReadComment(std::string_view line, char decimalSeparator, double& multiplie
 // The coordinate rescaled by `ratio` with 7 significant digits; a coordinate that is exactly 0
 // keeps its text. Throws EConvertError for a text that is not a number, or a result that has no
 // written form (overflow, underflow to 0).
-void RescaleCoordinate(std::string& field, double ratio, char decimalSeparator) {
-    const double value = StrToFloat(field, decimalSeparator);
-    if (value == 0) return;
+std::string_view RescaleCoordinate(std::string_view field, double ratio, char decimalSeparator, FixedText& buffer) {
+    const double value = ReadPlainFloat(field, decimalSeparator);
+    if (value == 0) return field;
     const double scaled = value * ratio;
     if (!std::isfinite(scaled) || scaled == 0) throw EConvertError();
-    const int k = static_cast<int>(std::ceil(std::log10(std::fabs(scaled))));
-    field = FloatToStrF(scaled, FloatFormat::Fixed, kSignificantDigits, kSignificantDigits - k, decimalSeparator);
+    return WriteSignificant(buffer, scaled, kSignificantDigits, decimalSeparator);
 }
 
-// The node line written back: a tab, then the fields joined with ", ".
-std::string NodeLine(const std::vector<std::string>& fields) {
-    const std::string joined = JoinCommaText(fields);
-    std::string line = "\t";
-    line.reserve(joined.size() + fields.size() + 1);
-    for (const char c : joined) {
-        line.push_back(c);
-        if (c == ',') line.push_back(' ');
+// What a byte is to the comma-text rules within a line: CR, LF and NUL end it, the other codes
+// up to 32 are blanks.
+enum ByteClass : std::uint8_t { kText, kBlank, kComma, kQuoteByte, kLineEnd };
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+    std::array<ByteClass, 256> classes{};
+    for (int c = 1; c <= 32; ++c) classes[static_cast<std::size_t>(c)] = kBlank;
+    for (const char c : {'\0', '\r', '\n'}) classes[static_cast<std::size_t>(c)] = kLineEnd;
+    classes[static_cast<unsigned char>(',')] = kComma;
+    classes[static_cast<unsigned char>(kQuote)] = kQuoteByte;
+    return classes;
+}();
+
+// One line of the text and, when it holds no double quote, its comma-text fields as views into
+// it: how many there are and the first kNodeFields of them.
+struct ScannedLine {
+    std::string_view text;
+    bool quoted = false;
+    std::size_t fieldCount = 0;
+    std::array<std::string_view, kNodeFields + 1> fields;  // the last one takes every field after those
+};
+
+// The lines of the text in turn, each split as it is read: a line ends at CR LF, a lone CR or a
+// lone LF, and a NUL ends the text. The fields follow SplitCommaText's rule for a line without
+// quotes: blanks are skipped, a field runs up to a blank or a comma, and a comma that is the
+// line's last character adds an empty field.
+class LineScanner {
+public:
+    explicit LineScanner(std::span<const std::uint8_t> bytes)
+        : at_(reinterpret_cast<const char*>(bytes.data())), end_(at_ + bytes.size()), lastEnd_(end_) {
+        // A line that starts before the text's last line end stops at a line end before the
+        // text does: it is read without checking for the end of the bytes.
+        while (lastEnd_ != at_ && kByteClasses[static_cast<unsigned char>(lastEnd_[-1])] != kLineEnd) --lastEnd_;
     }
-    return line;
-}
+
+    bool Next(ScannedLine& line) {
+        if (at_ == end_ || *at_ == '\0') return false;
+        const char* const p = at_ < lastEnd_ ? Scan<false>(line) : Scan<true>(line);
+        at_ = p;
+        if (at_ != end_ && *at_ == '\r') ++at_;
+        if (at_ != end_ && *at_ == '\n') ++at_;
+        return true;
+    }
+
+private:
+    template <bool kCheckEnd>
+    const char* Scan(ScannedLine& line) const {
+        const char* const start = at_;
+        const char* p = at_;
+        line.quoted = false;
+        line.fieldCount = 0;
+        const auto classOf = [&] {
+            return kCheckEnd && p == end_ ? kLineEnd : kByteClasses[static_cast<unsigned char>(*p)];
+        };
+        const auto skipBlanks = [&] {
+            while (classOf() == kBlank) ++p;
+        };
+        const auto add = [&](const char* from) {
+            line.fields[std::min(line.fieldCount, kNodeFields)] = {from, static_cast<std::size_t>(p - from)};
+            ++line.fieldCount;
+        };
+        skipBlanks();
+        for (ByteClass c = classOf(); c != kLineEnd; c = classOf()) {
+            const char* const field = p;
+            while ((c = classOf()) == kText) ++p;
+            if (c == kQuoteByte) {
+                line.quoted = true;
+                while (classOf() != kLineEnd) ++p;
+                break;
+            }
+            add(field);
+            skipBlanks();
+            if (classOf() == kComma) {
+                ++p;
+                if (classOf() == kLineEnd) {
+                    add(p);
+                    break;
+                }
+                skipBlanks();
+            }
+        }
+        line.text = {start, static_cast<std::size_t>(p - start)};
+        return p;
+    }
+
+    const char* at_;
+    const char* end_;
+    const char* lastEnd_;  // just after the text's last CR, LF or NUL (the start when there is none)
+};
+
+// The fitted file, written line by line into one buffer reserved for twice the file read (node
+// lines grow as their coordinates gain decimals and their separators a space); only a file of
+// far shorter lines than the game's can outgrow it.
+class FittedText {
+public:
+    FittedText(double ratio, char decimalSeparator, std::span<const std::uint8_t> file)
+        : fileEnd_(reinterpret_cast<const char*>(file.data()) + file.size()),
+          ratio_(ratio),
+          separator_(decimalSeparator),
+          // A rescaled coordinate, and so its text, needs no quotes unless the separator does.
+          plainSeparator_(kByteClasses[static_cast<unsigned char>(decimalSeparator)] == kText),
+          capacity_(2 * file.size() + 256),
+          bytes_(new char[capacity_]) {}
+
+    void AppendLine(std::string_view line) {
+        char* out = Room(line.size() + kCrLf.size());
+        out = Copy(line, out);
+        used_ = static_cast<std::size_t>(Copy(kCrLf, out) - bytes_.get());
+    }
+
+    // A line as the fitting writes it: false when it goes (no field), EConvertError from a
+    // coordinate that is no number.
+    bool AppendFitted(const ScannedLine& line, std::size_t& rescaled) {
+        if (line.quoted || !plainSeparator_) return AppendQuoted(line.text, rescaled);
+        if (line.fieldCount == 0) return false;
+        if (line.fieldCount != kNodeFields) {
+            AppendLine(line.text);
+            return true;
+        }
+        std::array<std::string_view, kCoordinateFields.size()> coordinates;
+        std::array<FixedText, kCoordinateFields.size()> texts;
+        for (std::size_t c = 0; c < kCoordinateFields.size(); ++c) {
+            coordinates[c] = RescaleCoordinate(line.fields[kCoordinateFields[c]], ratio_, separator_, texts[c]);
+        }
+        // A tab, the fields joined with ", ", the line end.
+        char* out = Room(line.text.size() + texts.size() * sizeof(FixedText) + 2 * kNodeFields + 8 + kChunk);
+        *out++ = '\t';
+        for (std::size_t f = 0; f < kNodeFields; ++f) {
+            if (f > 0) {
+                *out++ = ',';
+                *out++ = ' ';
+            }
+            const bool coordinate = f >= kCoordinateFields.front() && f <= kCoordinateFields.back();
+            if (!coordinate) {
+                out = CopyField(line.fields[f], fileEnd_, out);
+                continue;
+            }
+            const std::size_t c = f - kCoordinateFields.front();
+            const bool written = coordinates[c].data() == texts[c].data();  // not a 0 kept as read
+            out = CopyField(coordinates[c], written ? texts[c].data() + texts[c].size() : fileEnd_, out);
+        }
+        used_ = static_cast<std::size_t>(Copy(kCrLf, out) - bytes_.get());
+        ++rescaled;
+        return true;
+    }
+
+    std::vector<std::uint8_t> Take() const {
+        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes_.get());
+        return {data, data + used_};
+    }
+
+private:
+    static char* Copy(std::string_view text, char* out) {
+        for (const char c : text) *out++ = c;
+        return out;
+    }
+
+    // A field is short: it is moved as one chunk of fixed size when that much can be read before
+    // `readableEnd` (the end of the file's bytes, or of a coordinate's own buffer); the room
+    // asked for each line leaves space for the chunk's excess.
+    static char* CopyField(std::string_view field, const char* readableEnd, char* out) {
+        if (field.size() <= kChunk && static_cast<std::size_t>(readableEnd - field.data()) >= kChunk) {
+            std::memcpy(out, field.data(), kChunk);
+            return out + field.size();
+        }
+        return Copy(field, out);
+    }
+
+    // Where `bytes` more can be written.
+    char* Room(std::size_t bytes) {
+        if (capacity_ - used_ < bytes) {
+            const std::size_t capacity = std::max(2 * capacity_, used_ + bytes);
+            std::unique_ptr<char[]> grown(new char[capacity]);
+            std::memcpy(grown.get(), bytes_.get(), used_);
+            bytes_ = std::move(grown);
+            capacity_ = capacity;
+        }
+        return bytes_.get() + used_;
+    }
+
+    // Lines with quoted fields, and every node line when the separator must be quoted: the
+    // fields split and joined by the comma-text rules, the node line's ", " reaching inside quotes.
+    bool AppendQuoted(std::string_view line, std::size_t& rescaled) {
+        SplitCommaText(line, fields_);
+        if (fields_.empty()) return false;
+        if (fields_.size() != kNodeFields) {
+            AppendLine(line);
+            return true;
+        }
+        for (const std::size_t f : kCoordinateFields) {
+            FixedText text;
+            fields_[f] = std::string(RescaleCoordinate(fields_[f], ratio_, separator_, text));
+        }
+        std::string node = "\t";
+        for (const char c : JoinCommaText(fields_)) {
+            node.push_back(c);
+            if (c == ',') node.push_back(' ');
+        }
+        AppendLine(node);
+        ++rescaled;
+        return true;
+    }
+
+    static constexpr std::size_t kChunk = 16;
+
+    const char* fileEnd_;
+    double ratio_;
+    char separator_;
+    bool plainSeparator_;
+    std::size_t capacity_;
+    std::unique_ptr<char[]> bytes_;
+    std::size_t used_ = 0;
+    std::vector<std::string> fields_;
+};
 
 PathsMessage Information(std::string_view text) { return {PathsMessage::Kind::Information, {}, std::string(text)}; }
 PathsMessage Error(std::string text, std::string_view caption = {}) {
@@ -81,9 +288,10 @@ PathsFit Refuse(PathsFit fit, std::string text) {
     return fit;
 }
 
-// Sets up line 0 and the multipliers; false when the work cannot go on.
-bool TakeComment(PathsFit& fit, std::vector<std::string>& lines, float imageMultiplier, char decimalSeparator) {
-    const std::string& first = lines.front();
+// Reads the multiplier comment of the first line, or takes the image's multiplier with a
+// message; true when the first line is that comment (the new comment replaces it, otherwise
+// the old first line stays below the new one).
+bool TakeComment(PathsFit& fit, std::string_view first, float imageMultiplier, char decimalSeparator) {
     if (!first.empty() && first.front() == kCommentMark) {
         if (ReadComment(first, decimalSeparator, fit.oldMultiplier)) {
             fit.comment = MultiplierComment::Read;
@@ -95,10 +303,8 @@ bool TakeComment(PathsFit& fit, std::vector<std::string>& lines, float imageMult
         fit.comment = MultiplierComment::Missing;
         fit.messages.push_back(Information(kMissingMultiplierMessage));
     }
-    // The old first line stays, below the new comment.
-    lines.insert(lines.begin(), std::string());
     fit.oldMultiplier = imageMultiplier;
-    return Usable(fit.oldMultiplier);
+    return false;
 }
 
 }  // namespace
@@ -117,15 +323,8 @@ double MultiplierForExtent(float extent) { return static_cast<double>(extent) / 
 
 std::vector<std::string> SplitPathLines(std::span<const std::uint8_t> bytes) {
     std::vector<std::string> lines;
-    const char* p = reinterpret_cast<const char*>(bytes.data());
-    const char* const end = p + bytes.size();
-    while (p != end && *p != '\0') {
-        const char* const start = p;
-        while (p != end && *p != '\0' && *p != '\r' && *p != '\n') ++p;
-        lines.emplace_back(start, p);
-        if (p != end && *p == '\r') ++p;
-        if (p != end && *p == '\n') ++p;
-    }
+    LineScanner scanner(bytes);
+    for (ScannedLine line; scanner.Next(line);) lines.emplace_back(line.text);
     return lines;
 }
 
@@ -151,8 +350,9 @@ std::string SyntaxErrorMessage(std::string_view line) {
 
 PathsFit FitPathLines(std::span<const std::uint8_t> file, float imageMultiplier, float extent, char decimalSeparator) {
     PathsFit fit;
-    std::vector<std::string> lines = SplitPathLines(file);
-    if (lines.empty()) {
+    LineScanner scanner(file);
+    ScannedLine line;
+    if (!scanner.Next(line)) {
         fit.outcome = PathsOutcome::NoLines;
         fit.messages.push_back(Error(std::string(kNoPathLinesMessage)));
         return fit;
@@ -162,40 +362,26 @@ PathsFit FitPathLines(std::span<const std::uint8_t> file, float imageMultiplier,
         return Refuse(std::move(fit), "The world extent cannot be worked out from this executable (SectorScale "
                                       "gives " + Number(extent, decimalSeparator) + ").");
     }
-    if (!TakeComment(fit, lines, imageMultiplier, decimalSeparator)) {
+    const bool firstIsComment = TakeComment(fit, line.text, imageMultiplier, decimalSeparator);
+    if (!Usable(fit.oldMultiplier)) {
         return Refuse(std::move(fit), "paths.ipl has no readable multiplier comment, and the path multiplier in "
                                       "this executable (" + Number(imageMultiplier, decimalSeparator) +
                                       ") cannot be used.");
     }
-    const double ratio = fit.oldMultiplier / fit.newMultiplier;
-    lines.front() = kCommentMark + FloatToStrF(1.0 / fit.newMultiplier, FloatFormat::Fixed, kSignificantDigits,
-                                               kCommentDecimals, decimalSeparator);
-
-    std::vector<std::string> written;
-    written.reserve(lines.size());
-    std::vector<std::string> fields;
-    for (std::string& line : lines) {
-        SplitCommaText(line, fields);
-        if (fields.empty()) {
-            ++fit.removedLines;
-            continue;
+    FittedText text(fit.oldMultiplier / fit.newMultiplier, decimalSeparator, file);
+    text.AppendLine(kCommentMark + FloatToStrF(1.0 / fit.newMultiplier, FloatFormat::Fixed, kSignificantDigits,
+                                               kCommentDecimals, decimalSeparator));
+    for (bool more = !firstIsComment || scanner.Next(line); more; more = scanner.Next(line)) {
+        try {
+            if (!text.AppendFitted(line, fit.rescaledLines)) ++fit.removedLines;
+        } catch (const EConvertError&) {
+            fit.outcome = PathsOutcome::SyntaxError;
+            fit.badLine = std::string(line.text);
+            fit.messages.push_back(Error(SyntaxErrorMessage(line.text), kSyntaxErrorCaption));
+            return fit;
         }
-        if (fields.size() == kNodeFields) {
-            try {
-                for (const std::size_t f : kCoordinateFields) RescaleCoordinate(fields[f], ratio, decimalSeparator);
-            } catch (const EConvertError&) {
-                fit.outcome = PathsOutcome::SyntaxError;
-                fit.badLine = line;
-                fit.messages.push_back(Error(SyntaxErrorMessage(line), kSyntaxErrorCaption));
-                return fit;
-            }
-            line = NodeLine(fields);
-            ++fit.rescaledLines;
-        }
-        written.push_back(std::move(line));
     }
-    fit.bytes = JoinPathLines(written);
-    fit.lines = std::move(written);
+    fit.bytes = text.Take();
     return fit;
 }
 

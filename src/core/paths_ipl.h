@@ -73,8 +73,7 @@ struct PathsFit {
     double newMultiplier = 0;
     // In the order they are shown; an error, if any, comes last.
     std::vector<PathsMessage> messages;
-    // Fitted: the lines and the file as they are written.
-    std::vector<std::string> lines;
+    // Fitted: the file as it is written.
     std::vector<std::uint8_t> bytes;
     // SyntaxError: the line as it was read.
     std::string badLine;
@@ -85,6 +84,8 @@ struct PathsFit {
         return outcome == PathsOutcome::Fitted || outcome == PathsOutcome::SyntaxError;
     }
     float MultiplierToWrite() const { return static_cast<float>(newMultiplier); }
+    // The lines written (no written line is empty or holds a line end).
+    std::vector<std::string> Lines() const { return SplitPathLines(bytes); }
 };
 
 // The game reads paths.ipl with '.' as its decimal separator, whatever the user's locale. With a

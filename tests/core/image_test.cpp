@@ -195,6 +195,25 @@ TEST(Search, AgreesWithTheByteByByteRuleOnRandomInputs) {
     }
 }
 
+// Long runs of a pattern's first byte (the zeros of padding) are crossed in one step; the hits
+// must stay those of the rule, whatever the run's length and the pattern's own leading run.
+TEST(Search, AgreesWithTheByteByByteRuleAcrossLongRuns) {
+    std::mt19937 random(54321);
+    for (int round = 0; round < 3000; ++round) {
+        std::vector<std::uint8_t> image;
+        while (image.size() < 300) {
+            const auto byte = static_cast<std::uint8_t>(random() % 3);
+            image.insert(image.end(), random() % 4 == 0 ? 1 + random() % 80 : 1, byte);
+        }
+        std::vector<std::uint8_t> pattern(1 + random() % 3, 0);  // a leading run of zeros
+        for (std::size_t more = random() % 4; more > 0; --more) pattern.push_back(static_cast<std::uint8_t>(random() % 3));
+        const auto expected = testing::FindAllBytesByteByByte(image, pattern);
+        const ExecutableImage subject(image);
+        ASSERT_EQ(subject.FindAllBytes(pattern), expected) << "round " << round;
+        ASSERT_EQ(subject.FindBytes(pattern), expected.empty() ? -1 : expected.front());
+    }
+}
+
 TEST(LoadImage, ReadsTheWholeFileAndRefusesWhatItCannotOpen) {
     testing::TempDir dir;
     const auto bytes = Bytes({1, 2, 3, 4, 5});

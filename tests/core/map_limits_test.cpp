@@ -4,8 +4,10 @@
 #include <functional>
 #include <map>
 #include <numeric>
+#include <set>
 #include <string>
 
+#include "core/id_table_locator.h"
 #include "core/limits.h"
 #include "core/map_limits.h"
 #include "core/open_sequence.h"
@@ -441,6 +443,36 @@ TEST(LocateIdTable, FindsThePlantedSites) {
                 auto expected = planted[table->groups[g].offset];
                 std::sort(expected.begin(), expected.end());
                 EXPECT_EQ(located.groups[g], expected) << table->name << " offset " << table->groups[g].offset;
+            }
+        }
+    }
+}
+
+// Wherever an earlier update put a table, its sites are found: when their values share the
+// third byte (the usual case), only the fourth, or no byte at all (every position is tried).
+TEST(LocateIdTable, FindsTheSitesOfAMovedTableWhereverItLies) {
+    const Opened stock = OpenStock();
+    const std::int32_t operand = kIdPointerTellingRows[3].site;
+    for (const std::int32_t base : {0x00C61000, 0x01000100, 0x0100FF00, 0x00FFFC00}) {
+        for (const IdTable* table : {&kIdPointerTable, &kIdRecordTable}) {
+            SCOPED_TRACE(std::string(table->name) + " at " + std::to_string(base));
+            ExecutableImage image = stock.image;
+            image.WriteBytes(kIdSearchPatchAddress, kIdSearchPatch);
+            std::map<std::int32_t, std::set<std::int32_t>> expected;
+            for (const PlantedTableSite& s : IdTableLayout(*table)) {
+                image.WriteInt(s.address, base + s.groupOffset);
+                expected[s.groupOffset].insert(stock.builder.OffsetOf(s.address));
+            }
+            if (table == &kIdPointerTable) {
+                image.WriteInt(operand, base);
+                expected[0].insert(stock.builder.OffsetOf(operand));
+            }
+            const LocatedTable located = LocateIdTable(image, *table, true);
+            EXPECT_EQ(located.base, base);
+            for (std::size_t g = 0; g < table->groups.size(); ++g) {
+                const auto& sites = expected[table->groups[g].offset];
+                EXPECT_EQ(located.groups[g], std::vector<std::int32_t>(sites.begin(), sites.end()))
+                    << "offset " << table->groups[g].offset;
             }
         }
     }

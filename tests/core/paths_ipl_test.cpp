@@ -122,7 +122,7 @@ TEST(FitPathLines, NodeLinesAreRescaledAndEverythingElseKept) {
         SCOPED_TRACE(c.what);
         const PathsFit fit = Fit("#16\r\n" + c.line + "\r\n");
         ASSERT_EQ(fit.outcome, PathsOutcome::Fitted);
-        EXPECT_EQ(fit.lines, (std::vector<std::string>{"#16.00000", c.written}));
+        EXPECT_EQ(fit.Lines(), (std::vector<std::string>{"#16.00000", c.written}));
     }
 }
 
@@ -143,7 +143,7 @@ TEST(FitPathLines, LineEndsEmptyLinesAndTheEndOfTheText) {
         SCOPED_TRACE(c.what);
         const PathsFit fit = Fit(c.file);
         ASSERT_EQ(fit.outcome, PathsOutcome::Fitted);
-        EXPECT_EQ(fit.lines, c.lines);
+        EXPECT_EQ(fit.Lines(), c.lines);
         std::string expected;
         for (const auto& line : c.lines) expected += line + "\r\n";
         EXPECT_EQ(Text(fit.bytes), expected);
@@ -195,7 +195,7 @@ TEST(FitPathLines, TheMultiplierComment) {
             if (*c.first != '\0') lines.push_back(c.first);
         }
         lines.push_back("path");
-        EXPECT_EQ(fit.lines, lines);
+        EXPECT_EQ(fit.Lines(), lines);
     }
 }
 
@@ -221,16 +221,18 @@ TEST(FitPathLines, ASecondRunWithTheSameBoundsLeavesTheNodesInPlace) {
     EXPECT_EQ(second.bytes, first.bytes);
 
     const PathsFit odd = Fit(file, 7777);
-    EXPECT_EQ(odd.lines.front(), "#8.22939");
+    const auto oddLines = odd.Lines();
+    EXPECT_EQ(oddLines.front(), "#8.22939");
     const PathsFit again = FitPathLines(odd.bytes, 1.0f, 7777, '.');
-    EXPECT_EQ(again.lines.front(), odd.lines.front());
-    ASSERT_EQ(again.lines.size(), odd.lines.size());
-    for (std::size_t line = 1; line < odd.lines.size(); ++line) {
-        const auto before = SplitCommaText(odd.lines[line]);
-        const auto after = SplitCommaText(again.lines[line]);
+    const auto againLines = again.Lines();
+    EXPECT_EQ(againLines.front(), oddLines.front());
+    ASSERT_EQ(againLines.size(), oddLines.size());
+    for (std::size_t line = 1; line < oddLines.size(); ++line) {
+        const auto before = SplitCommaText(oddLines[line]);
+        const auto after = SplitCommaText(againLines[line]);
         for (const std::size_t f : {3, 4, 5}) {
             const double was = StrToFloat(before[f], '.');
-            EXPECT_NEAR(StrToFloat(after[f], '.'), was, std::fabs(was) * 1e-6) << again.lines[line];
+            EXPECT_NEAR(StrToFloat(after[f], '.'), was, std::fabs(was) * 1e-6) << againLines[line];
         }
     }
 }
@@ -242,7 +244,7 @@ TEST(FitPathLines, TheFirstCoordinateThatIsNoNumberStopsEverything) {
     const PathsFit fit = Fit("path\r\n" + kGameNode + "\r\n" + bad + "\r\n1 2 3 x y z 4 5 6 7 8 9\r\n", 8000);
     EXPECT_EQ(fit.outcome, PathsOutcome::SyntaxError);
     EXPECT_EQ(fit.badLine, bad);
-    EXPECT_TRUE(fit.lines.empty());
+    EXPECT_TRUE(fit.Lines().empty());
     EXPECT_TRUE(fit.bytes.empty());
     // The multiplier still goes into the image.
     EXPECT_TRUE(fit.WritesMultiplier());
