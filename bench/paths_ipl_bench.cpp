@@ -67,7 +67,7 @@ void BM_ReadAndWriteOnce(benchmark::State& state) {
     for (auto _ : state) {
         std::vector<std::uint8_t> bytes;
         ReadWholeFile(path, bytes);
-        if (!WriteFileAtomically(path, bytes)) state.SkipWithError("write failed");
+        if (!WriteWholeFile(path, bytes)) state.SkipWithError("write failed");
     }
     Describe(state);
 }
@@ -85,7 +85,7 @@ void BM_FitPathsOnDisk(benchmark::State& state) {
         std::vector<std::uint8_t> bytes;
         ReadWholeFile(path, bytes);
         const PathsFit fit = FitPathLines(bytes, 0.0625f, 8000, '.');
-        if (!WriteFileAtomically(backup, bytes) || !WriteFileAtomically(path, fit.bytes)) {
+        if (!WriteWholeFile(backup, bytes) || !WriteWholeFile(path, fit.bytes)) {
             state.SkipWithError("write failed");
         }
     }
