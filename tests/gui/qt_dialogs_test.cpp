@@ -179,6 +179,46 @@ TEST(QtDialogs, TheSaveDialogRemembersTheChosenPath) {
     QDir::setCurrent(previous);
 }
 
+// Qt's own dialog takes a name in a folder that does not exist; ours turns it down with a warning
+// and stays open, so that the name it returns always has a folder to go in.
+TEST(QtDialogs, TheSaveDialogRefusesANameInAMissingFolder) {
+    quindle::testing::TempDir dir;
+    const QString folder = QString::fromStdString(std::filesystem::canonical(dir.path()).string());
+    FileDialogSpec dialogSettings{"Save Backup", "gta-vc.bak", ".BAK Files|.bak|All Files|*.*", folder,
+                                  FileDialogOption::OverwritePrompt | FileDialogOption::PathMustExist};
+    QtDialogs dialogs;
+    QString warning;
+    int shown = 0;
+    std::function<void(QWidget*)> answer = [&](QWidget* dialog) {
+        auto* fileDialog = qobject_cast<QFileDialog*>(dialog);
+        if (fileDialog == nullptr) {
+            ADD_FAILURE() << "not a file dialog";
+            dialog->close();
+            return;
+        }
+        if (++shown == 1) {
+            fileDialog->selectFile(folder + "/missing/gta-vc.bak");
+            // The warning comes up over the dialog; once it is gone the dialog is shown again.
+            WhenModal([&](QWidget* box) {
+                auto* message = qobject_cast<QMessageBox*>(box);
+                if (message != nullptr) warning = message->text();
+                box->close();
+                WhenModal(answer);
+            });
+        } else {
+            fileDialog->selectFile(folder + "/gta-vc.bak");
+        }
+        static_cast<QDialog*>(fileDialog)->accept();
+    };
+    WhenModal(answer);
+    EXPECT_TRUE(dialogs.ExecuteSave(dialogSettings));
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(warning, FileDialogRefusal(dialogSettings, folder + "/missing/gta-vc.bak"));
+    EXPECT_TRUE(warning.contains("The folder " + QDir::toNativeSeparators(folder + "/missing") + " does not exist"))
+        << warning.toStdString();
+    EXPECT_EQ(dialogSettings.fileName, QDir::toNativeSeparators(folder + "/gta-vc.bak"));
+}
+
 TEST(QtDialogs, TheOpenDialogReturnsTheChosenFile) {
     quindle::testing::TempDir dir;
     quindle::testing::WriteFileBytes(dir / "gta-vc.exe", std::vector<std::uint8_t>{1, 2, 3});
