@@ -12,6 +12,7 @@
 #include "core/image.h"
 #include "core/path_text.h"
 #include "core/windows_api.h"
+#include "support/failing_file_ops.h"
 #include "support/temp_dir.h"
 
 namespace quindle {
@@ -107,6 +108,24 @@ TEST(WindowsFileNames, ReplacingAFileKeepsItsAttributes) {
 
     ASSERT_TRUE(WriteWholeFile(target, kNew));
     EXPECT_EQ(ReadFileBytes(target), kNew);
+    EXPECT_EQ(::GetFileAttributesW(target.c_str()) & (kept | FILE_ATTRIBUTE_READONLY), kept);
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"gta-vc.exe"});
+}
+
+// Where no file can be made beside it, the file is written in place through the same handles,
+// reads and length setting, and keeps its attributes as it keeps everything else.
+TEST(WindowsFileNames, AFileWrittenInPlaceKeepsItsAttributes) {
+    TempDir dir;
+    const fs::path target = dir / "gta-vc.exe";
+    WriteFileBytes(target, kNew);
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    ASSERT_TRUE(::SetFileAttributesW(target.c_str(), kept));
+    testing::FailingFileOps noTemporary({testing::FailStep::Create, 0});
+
+    const FileResult result = WriteWholeFile(target, kOld, noTemporary);
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_TRUE(result.inPlace);
+    EXPECT_EQ(ReadFileBytes(target), kOld);
     EXPECT_EQ(::GetFileAttributesW(target.c_str()) & (kept | FILE_ATTRIBUTE_READONLY), kept);
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"gta-vc.exe"});
 }
