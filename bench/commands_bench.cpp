@@ -40,7 +40,7 @@ struct StockFile {
 void ReadAndWriteOnce(const std::filesystem::path& from, const std::filesystem::path& to) {
     std::vector<std::uint8_t> bytes;
     ReadWholeFile(from, bytes);
-    WriteFileAtomically(to, bytes);
+    WriteWholeFile(to, bytes);
 }
 
 void BM_SetAllGroups(benchmark::State& state) {

@@ -35,7 +35,7 @@ struct PathsOnDisk {
 
     bool ReadAndWriteOnce() const {
         std::vector<std::uint8_t> bytes;
-        return ReadWholeFile(path, bytes) && WriteFileAtomically(copy, bytes);
+        return ReadWholeFile(path, bytes) && WriteWholeFile(copy, bytes);
     }
 };
 
@@ -83,7 +83,7 @@ void BM_FitPathsOnDisk(benchmark::State& state) {
             std::vector<std::uint8_t> bytes;
             ReadWholeFile(disk.path, bytes);
             const PathsFit fit = FitPathLines(bytes, 0.0625f, 8000, '.');
-            if (!WriteFileAtomically(backup, bytes) || !WriteFileAtomically(target, fit.bytes)) {
+            if (!WriteWholeFile(backup, bytes) || !WriteWholeFile(target, fit.bytes)) {
                 state.SkipWithError("write failed");
             }
         },

@@ -69,6 +69,17 @@ private:
     ExecutableImage layout_;
 };
 
+// A failed write in plain words, then the system's own.
+std::string WriteFailure(const FileResult& result) { return PlainCause(result) + " (" + result.error + ")"; }
+
+// What a failed write left of the file: its old bytes, or damage the user must repair.
+std::string StateAfter(const FileResult& result, const std::string& file, const std::string& repair) {
+    if (result.state == FileState::Damaged) {
+        return file + " is damaged: writing its old bytes back failed too; " + repair;
+    }
+    return file + " is unchanged";
+}
+
 }  // namespace
 
 SetCommand::SetCommand(CLI::App& app, FileOps& fileOps) : fileOps_(fileOps), groups_(MakeSetGroups()) {
@@ -102,8 +113,16 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
         return kBadUsage;
     }
 
-    // Writing over EXE needs it writable now, as the window's open does.
+    // The file to be saved over must be one that the save can write, now, as the window's open
+    // checks: before any work.
     const bool inPlace = !output_ && !dryRun_;
+    if (!dryRun_) {
+        const std::string& target = output_.value_or(exe_);
+        if (const FileResult writable = CheckWritable(PathFromUtf8(target), fileOps_); !writable) {
+            err << "quindle-cli set: cannot write " << target << ": " << PlainCause(writable) << "; nothing written\n";
+            return kFileError;
+        }
+    }
     ExecutableImage image;
     std::string why;
     if (!image.LoadImage(PathFromUtf8(exe_), inPlace ? FileAccess::ReadWrite : FileAccess::ReadOnly, &why)) {
@@ -169,27 +188,42 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
     // Both backups come first: until they are complete, nothing is replaced.
     if (paths_.Given()) {
         if (const FileResult r = paths_.WriteBackup(fileOps_); !r) {
-            err << "quindle-cli set: paths backup not written, nothing written: " << r.error << "\n";
+            err << "quindle-cli set: paths backup not written, nothing written: " << WriteFailure(r) << "\n";
+            if (r.state == FileState::Damaged) err << "quindle-cli set: " << StateAfter(r, paths_.BackupName(), "do not rely on it") << "\n";
             return kFileError;
         }
     }
     if (backup_) {
-        if (const FileResult r = CopyFileAtomically(PathFromUtf8(exe_), PathFromUtf8(*backup_), fileOps_); !r) {
-            err << "quindle-cli set: backup not written, nothing written: " << r.error << "\n";
+        if (const FileResult r = CopyWholeFile(PathFromUtf8(exe_), PathFromUtf8(*backup_), fileOps_); !r) {
+            err << "quindle-cli set: backup not written, nothing written: " << WriteFailure(r) << "\n";
+            if (r.state == FileState::Damaged) err << "quindle-cli set: " << StateAfter(r, *backup_, "do not rely on it") << "\n";
             return kFileError;
         }
     }
     if (paths_.Given()) {
         if (const FileResult r = paths_.WritePaths(fileOps_); !r) {
-            err << "quindle-cli set: " << r.error << "\nquindle-cli set: " << paths_.PathsName()
-                << " and the executable are unchanged (the backups were written)\n";
+            err << "quindle-cli set: " << paths_.PathsName() << " not written: " << WriteFailure(r) << "\n";
+            if (r.state == FileState::Damaged) {
+                err << "quindle-cli set: "
+                    << StateAfter(r, paths_.PathsName(), "restore it from its backup " + paths_.BackupName())
+                    << "; the executable is unchanged\n";
+            } else {
+                err << "quindle-cli set: " << paths_.PathsName()
+                    << " and the executable are unchanged (the backups were written)\n";
+            }
             return kFileError;
         }
         out << "paths written to " << paths_.PathsName() << " (backup: " << paths_.BackupName() << ")\n";
     }
     const std::string target = output_.value_or(exe_);
-    if (const FileResult r = WriteFileAtomically(PathFromUtf8(target), image.ImageData(), fileOps_); !r) {
-        err << "quindle-cli set: " << r.error << "\n";
+    if (const FileResult r = WriteWholeFile(PathFromUtf8(target), image.ImageData(), fileOps_); !r) {
+        err << "quindle-cli set: " << target << " not written: " << WriteFailure(r) << "\n";
+        err << "quindle-cli set: "
+            << StateAfter(r, target,
+                          backup_ && !output_ ? "run set again once this is fixed, or restore it from the backup " +
+                                                    *backup_
+                                              : "run set again once this is fixed")
+            << "\n";
         if (paths_.Given()) {
             err << "quindle-cli set: " << paths_.PathsName() << " was already rewritten; its backup is "
                 << paths_.BackupName() << "\n";

@@ -56,10 +56,10 @@ std::string PathsFitting::ReportSuffix() const {
 }
 
 FileResult PathsFitting::WriteBackup(FileOps& ops) const {
-    return WriteFileAtomically(PathFromUtf8(*backup_), original_, ops);
+    return WriteWholeFile(PathFromUtf8(*backup_), original_, ops);
 }
 FileResult PathsFitting::WritePaths(FileOps& ops) const {
-    return WriteFileAtomically(PathFromUtf8(*paths_), fitted_, ops);
+    return WriteWholeFile(PathFromUtf8(*paths_), fitted_, ops);
 }
 
 }  // namespace quindle::cli

@@ -25,12 +25,43 @@ namespace {
 constexpr int kMaxLinkHops = 40;
 // One write call never asks for more than this, whatever the platform's limit for a single write.
 constexpr std::size_t kMaxWriteChunk = std::size_t{1} << 30;
+constexpr std::size_t kReadPiece = std::size_t{1} << 16;
 constexpr int kTemporaryAttempts = 100;
 
-FileResult Failure(std::string message) { return FileResult{false, std::move(message)}; }
+bool IsDiskFull(int error) {
+#ifdef EDQUOT
+    if (error == EDQUOT) return true;
+#endif
+    return error == ENOSPC;
+}
+
+// What an errno says about a file that was being written or read.
+FileFailure FailureOf(int error) {
+    if (IsDiskFull(error)) return FileFailure::DiskFull;
+    switch (error) {
+        case EROFS: return FileFailure::ReadOnlyDisk;
+        case EISDIR:
+        case ELOOP: return FileFailure::NotAFile;
+        default: return FileFailure::Other;
+    }
+}
 
 std::string Describe(const char* what, const fs::path& path, int error) {
     return std::string(what) + " " + PathToUtf8(path) + ": " + std::strerror(error);
+}
+
+FileResult Failure(FileFailure failure, int error, const fs::path& file, std::string message) {
+    FileResult result;
+    result.ok = false;
+    result.error = std::move(message);
+    result.failure = failure;
+    result.errorNumber = error;
+    result.file = file;
+    return result;
+}
+
+FileResult SystemFailure(const char* what, const fs::path& file, int error) {
+    return Failure(FailureOf(error), error, file, Describe(what, file, error));
 }
 
 // Follows a chain of symlinks to the file it names, so that the rename replaces that file
@@ -44,10 +75,13 @@ FileResult ResolveLinks(const fs::path& path, fs::path& resolved) {
             return {};
         }
         const fs::path target = fs::read_symlink(current, ec);
-        if (ec) return Failure("cannot follow the link " + PathToUtf8(current) + ": " + ec.message());
+        if (ec) {
+            return Failure(FileFailure::Other, ec.value(), current,
+                           "cannot follow the link " + PathToUtf8(current) + ": " + ec.message());
+        }
         current = target.is_absolute() ? target : current.parent_path() / target;
     }
-    return Failure(Describe("cannot follow the link", path, ELOOP));
+    return SystemFailure("cannot follow the link", path, ELOOP);
 }
 
 fs::path TemporaryBeside(const fs::path& target) {
@@ -63,113 +97,343 @@ fs::path TemporaryBeside(const fs::path& target) {
     return target.parent_path() / PathFromUtf8(name);
 }
 
+// A descriptor from FileOps that is closed quietly if the write is left early (an exception from
+// the operations); the normal way out closes it through FileOps and checks the result.
+struct OpenFile {
+    int fd = -1;
+    OpenFile() = default;
+    explicit OpenFile(int opened) : fd(opened) {}
+    OpenFile(const OpenFile&) = delete;
+    OpenFile& operator=(const OpenFile&) = delete;
+    ~OpenFile() {
+        if (fd >= 0) native::CloseQuietly(fd);
+    }
+    int Close(FileOps& ops) {
+        const int closing = fd;
+        fd = -1;
+        return ops.Close(closing);
+    }
+};
+
 // The temporary file while it is being written: whichever way the write is left (a failure, or
 // an exception from the operations), it is closed and removed unless it was renamed into place.
 struct Temporary {
     fs::path path;
-    int fd = -1;
+    OpenFile file;
     Temporary() = default;
     Temporary(const Temporary&) = delete;
     Temporary& operator=(const Temporary&) = delete;
     ~Temporary() {
-        if (fd >= 0) native::CloseQuietly(fd);
+        if (file.fd >= 0) {
+            native::CloseQuietly(file.fd);
+            file.fd = -1;
+        }
         if (!path.empty()) native::RemoveQuietly(path);
     }
 };
 
-}  // namespace
-
-int ProbeWriting(const fs::path& path, FileOps& ops) {
-    const int probe = ops.Open(PathToUtf8(path), native::kOpenToProbeWriting, 0);
-    if (probe < 0) return errno;
-    ops.Close(probe);
+// Writes every byte through `ops`, however short each write comes back: 0, or the errno.
+int WriteAll(FileOps& ops, int fd, std::span<const std::uint8_t> bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const std::size_t chunk = std::min(bytes.size() - written, kMaxWriteChunk);
+        const long count = ops.Write(fd, bytes.data() + written, chunk);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return errno != 0 ? errno : EIO;
+        // A write that makes no progress would loop for ever; the disk is as good as full.
+        if (count == 0) return ENOSPC;
+        written += static_cast<std::size_t>(count);
+    }
     return 0;
 }
 
-FileResult WriteFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes, FileOps& ops) {
+// Reads the whole file through `ops`: 0, or the errno. A failing close after a complete read
+// takes nothing away from what was read.
+int ReadAll(FileOps& ops, const fs::path& path, std::vector<std::uint8_t>& bytes, std::size_t expected) {
+    bytes.clear();
+    OpenFile file(ops.Open(PathToUtf8(path), native::kOpenToRead, 0));
+    if (file.fd < 0) return errno != 0 ? errno : EIO;
+    // One byte more than expected shows a file that is longer without another round.
+    bytes.resize(expected + 1);
+    std::size_t filled = 0;
+    for (;;) {
+        if (filled == bytes.size()) bytes.resize(bytes.size() + kReadPiece);
+        const long count = ops.Read(file.fd, bytes.data() + filled, bytes.size() - filled);
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) {
+            const int error = errno != 0 ? errno : EIO;
+            bytes.clear();
+            return error;
+        }
+        if (count == 0) break;
+        filled += static_cast<std::size_t>(count);
+    }
+    file.Close(ops);
+    bytes.resize(filled);
+    return 0;
+}
+
+// The file read back through `ops` must hold exactly `bytes`.
+FileResult ReadBack(FileOps& ops, const fs::path& path, const fs::path& named, std::span<const std::uint8_t> bytes) {
+    std::vector<std::uint8_t> check;
+    if (const int error = ReadAll(ops, path, check, bytes.size())) {
+        return SystemFailure("cannot read back", named, error);
+    }
+    if (!std::equal(check.begin(), check.end(), bytes.begin(), bytes.end())) {
+        return Failure(FileFailure::ReadBackDiffers, 0, named,
+                       "the file " + PathToUtf8(named) + " does not hold what was written to it");
+    }
+    return {};
+}
+
+// A read-only disk refuses every file on it, which is a cause of its own for the user.
+FileResult CannotOpenForWriting(const fs::path& target, int error) {
+    return Failure(error == EROFS ? FileFailure::ReadOnlyDisk : FileFailure::CannotOpenForWriting, error, target,
+                   Describe("cannot write", target, error));
+}
+
+// How the atomic attempt ended: written, failed for good, or failed where a write in place may
+// still succeed (the target is untouched in every case but the first).
+enum class Outcome { Written, Failed, TryInPlace };
+struct Attempt {
+    Outcome outcome;
+    FileResult result;
+};
+
+Attempt WriteThroughTemporary(const fs::path& target, std::span<const std::uint8_t> bytes, FileOps& ops,
+                              const native::ExistingFile* existing) {
+    Temporary temporary;
+    int createError = 0;
+    for (int attempt = 0; attempt < kTemporaryAttempts && temporary.file.fd < 0; ++attempt) {
+        temporary.path = TemporaryBeside(target);
+        temporary.file.fd = ops.Open(PathToUtf8(temporary.path), native::kOpenToCreateNew, 0666);
+        createError = temporary.file.fd < 0 ? (errno != 0 ? errno : EIO) : 0;
+        if (temporary.file.fd < 0 && createError != EEXIST) break;
+    }
+    if (temporary.file.fd < 0) {
+        temporary.path.clear();
+        FileResult result = SystemFailure("cannot create a temporary file beside", target, createError);
+        if (createError == ENOENT || createError == ENOTDIR) {
+            result.failure = FileFailure::FolderMissing;
+        } else if (createError == EACCES || createError == EPERM) {
+            result.failure = FileFailure::FolderRefuses;
+        }
+        return {Outcome::TryInPlace, result};
+    }
+    // Every failure from here on: the temporary is closed and removed when this returns.
+    const auto fail = [&](Outcome outcome, FileResult result) {
+        if (temporary.file.fd >= 0) temporary.file.Close(ops);
+        return Attempt{outcome, std::move(result)};
+    };
+
+    if (existing != nullptr && native::KeepPermissions(temporary.file.fd, *existing) != 0) {
+        return fail(Outcome::Failed, SystemFailure("cannot keep the permissions of", target, errno));
+    }
+    if (const int error = WriteAll(ops, temporary.file.fd, bytes)) {
+        // A disk without room for a second copy may still take the new bytes over the old ones.
+        return fail(IsDiskFull(error) ? Outcome::TryInPlace : Outcome::Failed,
+                    SystemFailure("cannot write", target, error));
+    }
+    if (ops.Sync(temporary.file.fd) != 0) return fail(Outcome::Failed, SystemFailure("cannot write", target, errno));
+    if (temporary.file.Close(ops) != 0) return fail(Outcome::Failed, SystemFailure("cannot write", target, errno));
+    if (FileResult check = ReadBack(ops, temporary.path, target, bytes); !check) {
+        return fail(Outcome::Failed, std::move(check));
+    }
+    if (ops.Rename(PathToUtf8(temporary.path), PathToUtf8(target)) != 0) {
+        const int error = errno;
+        // A folder that lets files be made but not replace the target (a sticky folder, a file
+        // that may be written but not deleted on Windows) still lets the file be written.
+        const bool refused = error == EACCES || error == EPERM || error == EBUSY;
+        return fail(refused ? Outcome::TryInPlace : Outcome::Failed, SystemFailure("cannot replace", target, error));
+    }
+    temporary.path.clear();
+    native::SyncFolder(target.parent_path());
+    FileResult written;
+    written.state = FileState::Written;
+    return {Outcome::Written, written};
+}
+
+// Writes `bytes` over the existing target from its first byte, cuts it to their length, syncs,
+// closes and reads it back. `touched` tells whether the file may have changed.
+FileResult Overwrite(FileOps& ops, const fs::path& target, std::span<const std::uint8_t> bytes, bool& touched) {
+    touched = false;
+    OpenFile file(ops.Open(PathToUtf8(target), native::kOpenToWriteExisting, 0));
+    if (file.fd < 0) {
+        const int error = errno != 0 ? errno : EIO;
+        if (error == ENOENT) return Failure(FileFailure::Missing, error, target, Describe("cannot write", target, error));
+        return CannotOpenForWriting(target, error);
+    }
+    touched = true;
+    const auto fail = [&](const char* what, int error) {
+        if (file.fd >= 0) file.Close(ops);
+        return SystemFailure(what, target, error);
+    };
+    if (const int error = WriteAll(ops, file.fd, bytes)) return fail("cannot write", error);
+    if (ops.Truncate(file.fd, bytes.size()) != 0) return fail("cannot set the length of", errno);
+    if (ops.Sync(file.fd) != 0) return fail("cannot write", errno);
+    if (file.Close(ops) != 0) return fail("cannot write", errno);
+    return ReadBack(ops, target, target, bytes);
+}
+
+// The write in place: the file's bytes held in memory, the new bytes written over them and read
+// back; on any failure the held bytes are written back and read back in their turn.
+FileResult WriteInPlace(const fs::path& target, std::span<const std::uint8_t> bytes, FileOps& ops) {
+    std::vector<std::uint8_t> held;
+    if (const int error = ReadAll(ops, target, held, bytes.size())) {
+        FileResult result = SystemFailure("cannot read (to keep its bytes while it is written)", target, error);
+        result.inPlace = true;
+        return result;
+    }
+    // Left by an exception from the operations, the file gets its held bytes back through the real
+    // operations, whatever it holds by then.
+    struct Restorer {
+        const fs::path& target;
+        const std::vector<std::uint8_t>& held;
+        bool armed = true;
+        ~Restorer() {
+            if (!armed) return;
+            try {
+                bool touched = false;
+                Overwrite(DefaultFileOps(), target, held, touched);
+            } catch (...) {
+            }
+        }
+    } restorer{target, held};
+
+    bool touched = false;
+    FileResult result = Overwrite(ops, target, bytes, touched);
+    result.inPlace = true;
+    if (result) {
+        restorer.armed = false;
+        result.state = FileState::Written;
+        return result;
+    }
+    if (!touched) {
+        restorer.armed = false;
+        return result;
+    }
+    bool touchedAgain = false;
+    const FileResult back = Overwrite(ops, target, held, touchedAgain);
+    restorer.armed = false;
+    if (back) {
+        result.state = FileState::Unchanged;
+    } else {
+        result.state = FileState::Damaged;
+        result.error += "; writing its old bytes back failed too: " + back.error;
+    }
+    return result;
+}
+
+}  // namespace
+
+std::string PlainCause(const FileResult& result) {
+    const std::string file = PathToUtf8(result.file);
+    const fs::path parent = result.file.parent_path();
+    const std::string folder = parent.empty() ? std::string(".") : PathToUtf8(parent);
+    switch (result.failure) {
+        case FileFailure::None:
+            return {};
+        case FileFailure::CannotOpenForWriting:
+            return "the file " + file +
+                   " cannot be opened for writing: it is read-only, in use by a running program, or your user may "
+                   "not change it";
+        case FileFailure::NotAFile:
+            return "there is a folder or something else than a file at " + file;
+        case FileFailure::Missing:
+            return "the file " + file + " is not there: it was removed or renamed";
+        case FileFailure::FolderMissing:
+            return "the folder " + folder + " does not exist";
+        case FileFailure::FolderRefuses:
+            return "the folder " + folder + " does not let your user create files in it";
+        case FileFailure::DiskFull:
+            return "there is no space left on the disk that holds " + file;
+        case FileFailure::ReadOnlyDisk:
+            return "the disk that holds " + file + " is read-only";
+        case FileFailure::ReadBackDiffers:
+            return "the file " + file +
+                   " did not hold what was written when it was read back: the disk or another program changed it";
+        case FileFailure::Other:
+            break;
+    }
+    if (result.errorNumber != 0) {
+        return "the system reported an error for " + file + ": " + std::strerror(result.errorNumber);
+    }
+    return "the system reported an error: " + result.error;
+}
+
+std::string PlainCauseSentence(const FileResult& result) {
+    std::string sentence = PlainCause(result);
+    // Every cause begins with an ASCII word, never with a name.
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    return sentence + ".";
+}
+
+FileResult CheckWritable(const fs::path& path, FileOps& ops) {
+    native::ExistingFile existing;
+    // Nothing there yet: the save creates the file.
+    if (!native::LookAt(path, existing)) return {};
+    if (!existing.regular) {
+        return Failure(FileFailure::NotAFile, EISDIR, path,
+                       "cannot write " + PathToUtf8(path) + ": it is not a regular file");
+    }
+    // A save in place had to open the file for writing; a file the user made read-only must still
+    // refuse the save, although a rename could replace it.
+    const int probe = ops.Open(PathToUtf8(path), native::kOpenToWriteExisting, 0);
+    if (probe < 0) return CannotOpenForWriting(path, errno != 0 ? errno : EIO);
+    ops.Close(probe);
+    return {};
+}
+
+FileResult WriteWholeFile(const fs::path& path, std::span<const std::uint8_t> bytes, FileOps& ops) {
     fs::path target;
     if (FileResult resolved = ResolveLinks(path, target); !resolved) return resolved;
 
     native::ExistingFile existing;
     const bool exists = native::LookAt(target, existing);
-    if (exists) {
-        if (!existing.regular) {
-            return Failure("cannot write " + PathToUtf8(target) + ": it is not a regular file");
-        }
-        // A save in place had to open the file for writing; a file the user made read-only
-        // must still refuse the save, although a rename could replace it.
-        if (const int error = ProbeWriting(target, ops)) return Failure(Describe("cannot write", target, error));
-    }
+    if (FileResult writable = CheckWritable(target, ops); !writable) return writable;
 
-    Temporary temporary;
-    for (int attempt = 0; attempt < kTemporaryAttempts && temporary.fd < 0; ++attempt) {
-        temporary.path = TemporaryBeside(target);
-        temporary.fd = ops.Open(PathToUtf8(temporary.path), native::kOpenToCreateNew, 0666);
-        if (temporary.fd < 0 && errno != EEXIST) break;
+    Attempt attempt = WriteThroughTemporary(target, bytes, ops, exists ? &existing : nullptr);
+    if (attempt.outcome == Outcome::Written) {
+        attempt.result.file = target;
+        return attempt.result;
     }
-    if (temporary.fd < 0) {
-        temporary.path.clear();
-        return Failure(Describe("cannot create a temporary file beside", target, errno));
-    }
-
-    // Every failure from here on: drop the temporary, leave the target as it was.
-    const auto abandon = [&](std::string message) {
-        if (temporary.fd >= 0) ops.Close(temporary.fd);
-        temporary.fd = -1;
-        return Failure(std::move(message));
-    };
-
-    if (exists && native::KeepPermissions(temporary.fd, existing) != 0) {
-        return abandon(Describe("cannot keep the permissions of", target, errno));
-    }
-
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        const std::size_t chunk = std::min(bytes.size() - written, kMaxWriteChunk);
-        const long count = ops.Write(temporary.fd, bytes.data() + written, chunk);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) return abandon(Describe("cannot write", target, errno));
-        // A write that makes no progress would loop for ever; the disk is as good as full.
-        if (count == 0) return abandon(Describe("cannot write", target, ENOSPC));
-        written += static_cast<std::size_t>(count);
-    }
-    if (ops.Sync(temporary.fd) != 0) return abandon(Describe("cannot write", target, errno));
-    const int closed = ops.Close(temporary.fd);
-    temporary.fd = -1;
-    if (closed != 0) return abandon(Describe("cannot write", target, errno));
-    if (ops.Rename(PathToUtf8(temporary.path), PathToUtf8(target)) != 0) {
-        return abandon(Describe("cannot replace", target, errno));
-    }
-    temporary.path.clear();
-    native::SyncFolder(target.parent_path());
-    return {};
+    // Only a file that is there can be written in place; the cause stays the atomic attempt's.
+    if (attempt.outcome == Outcome::Failed || !exists) return attempt.result;
+    FileResult inPlace = WriteInPlace(target, bytes, ops);
+    inPlace.file = target;
+    return inPlace;
 }
 
 FileResult ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     const int fd = native::OpenForReading(path);
-    if (fd < 0) return Failure(Describe("cannot read", path, errno));
+    if (fd < 0) {
+        const int error = errno;
+        FileResult result = SystemFailure("cannot read", path, error);
+        if (error == ENOENT) result.failure = FileFailure::Missing;
+        return result;
+    }
     native::FileKind kind = native::FileKind::Other;
     std::uint64_t length = 0;
     errno = 0;
     if (native::LookAtOpenFile(fd, kind, length) != 0 || kind != native::FileKind::Regular) {
         const int error = errno;
         native::CloseQuietly(fd);
-        if (kind == native::FileKind::Folder) return Failure(Describe("cannot read", path, EISDIR));
-        return Failure(error ? Describe("cannot read", path, error)
-                             : "cannot read " + PathToUtf8(path) + ": it is not a regular file");
+        if (kind == native::FileKind::Folder) return SystemFailure("cannot read", path, EISDIR);
+        if (error != 0) return SystemFailure("cannot read", path, error);
+        return Failure(FileFailure::NotAFile, 0, path, "cannot read " + PathToUtf8(path) + ": it is not a regular file");
     }
     std::vector<std::uint8_t> buffer(static_cast<std::size_t>(length));
     std::size_t filled = 0;
     for (;;) {
         // The size seen is only a hint: a file that grows meanwhile is read to its end.
-        if (filled == buffer.size()) buffer.resize(buffer.size() + 65536);
+        if (filled == buffer.size()) buffer.resize(buffer.size() + kReadPiece);
         const long count = native::ReadSome(fd, buffer.data() + filled, buffer.size() - filled);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) {
             const int error = errno;
             native::CloseQuietly(fd);
-            return Failure(Describe("cannot read", path, error));
+            return SystemFailure("cannot read", path, error);
         }
         if (count == 0) break;
         filled += static_cast<std::size_t>(count);
@@ -180,20 +444,10 @@ FileResult ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes)
     return {};
 }
 
-FileResult WriteFileChecked(const fs::path& path, std::span<const std::uint8_t> bytes, FileOps& ops) {
-    if (FileResult written = WriteFileAtomically(path, bytes, ops); !written) return written;
-    std::vector<std::uint8_t> check;
-    if (FileResult reread = ReadWholeFile(path, check); !reread) return reread;
-    if (!std::equal(check.begin(), check.end(), bytes.begin(), bytes.end())) {
-        return Failure("the file " + PathToUtf8(path) + " does not hold what was written to it");
-    }
-    return {};
-}
-
-FileResult CopyFileAtomically(const fs::path& from, const fs::path& backup, FileOps& ops) {
+FileResult CopyWholeFile(const fs::path& from, const fs::path& backup, FileOps& ops) {
     std::vector<std::uint8_t> bytes;
     if (FileResult read = ReadWholeFile(from, bytes); !read) return read;
-    return WriteFileChecked(backup, bytes, ops);
+    return WriteWholeFile(backup, bytes, ops);
 }
 
 }  // namespace quindle

@@ -1,5 +1,10 @@
-// Writing whole files so that a failure can never leave a damaged file behind: the bytes go to a
-// temporary file beside the target, and only a complete, synced temporary replaces it.
+// Writing whole files so that a failure never leaves a mixture of old and new bytes behind, and
+// saving wherever the user can write the file. The first choice is atomic: the bytes go to a
+// temporary file beside the target, which is read back and only then replaces the target. Where the
+// folder allows no such file (a folder under Program Files, a folder made immutable, a disk too full
+// for a second copy) but the file itself opens for writing, the file is written in place, as the
+// designed program did, with its old bytes held in memory: the file is read back, and on any
+// failure the old bytes are written back and read back too.
 #pragma once
 
 #include <cstddef>
@@ -19,7 +24,9 @@ class FileOps {
 public:
     virtual ~FileOps() = default;
     virtual int Open(const std::string& path, int flags, int mode);  // like ::open
+    virtual long Read(int fd, void* data, std::size_t size);          // like ::read
     virtual long Write(int fd, const void* data, std::size_t size);   // like ::write
+    virtual int Truncate(int fd, std::uint64_t length);               // like ::ftruncate
     virtual int Sync(int fd);                                         // like ::fsync
     virtual int Close(int fd);                                        // like ::close
     virtual int Rename(const std::string& from, const std::string& to);  // like ::rename
@@ -28,33 +35,67 @@ public:
 // The real operations.
 FileOps& DefaultFileOps();
 
+// Why a file could not be read or written, in the terms a message to the user needs.
+enum class FileFailure {
+    None,
+    CannotOpenForWriting,  // the file is there but refuses to be written: read-only, in use, no right
+    NotAFile,              // a folder (or a device, a link loop) stands where the file should be
+    Missing,               // the file to read is not there
+    FolderMissing,         // the folder that should hold the file is not there
+    FolderRefuses,         // the folder lets no file be made in it, and there is no file to write in place
+    DiskFull,              // no space left on the disk, or the user's quota used up
+    ReadOnlyDisk,          // the disk (or the mount) is read-only
+    ReadBackDiffers,       // the file read back does not hold what was written
+    Other,                 // anything else the system reports: see `error`
+};
+
+// What the target holds after a write.
+enum class FileState {
+    Unchanged,  // its old bytes (or still nothing, for a file that did not exist)
+    Written,    // the new bytes, read back
+    Damaged,    // a write in place failed and writing its old bytes back failed too
+};
+
 struct FileResult {
     bool ok = true;
-    std::string error;  // what failed and why, for the user; empty when ok
+    std::string error;  // what failed and why, with the file's name and the system's words; empty when ok
+    FileFailure failure = FileFailure::None;
+    int errorNumber = 0;  // the errno behind the failure, 0 when there was none (a read-back that differs)
+    FileState state = FileState::Unchanged;
+    bool inPlace = false;  // written (or tried) in place, because no temporary file could serve
+    std::filesystem::path file;  // the file the failure concerns (a link's target file); empty when ok
     explicit operator bool() const { return ok; }
 };
 
-// Writes `bytes` to a temporary file in the target's folder, checks every write, syncs, keeps the
-// permissions of an existing target, and renames it over the target. A symlink keeps being a link: its
-// target file is replaced. On any failure the original file is untouched, the temporary removed.
-// An existing target that cannot be opened for writing (read-only, a folder) is refused before
-// anything is written, as a save in place would have been.
-FileResult WriteFileAtomically(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                               FileOps& ops = DefaultFileOps());
+// The cause of a failure in plain words, naming the file or its folder, to go inside a sentence:
+// "there is no space left on the disk that holds /games/gta-vc.exe". It begins with a lower-case
+// word, never with a name.
+std::string PlainCause(const FileResult& result);
+// The same as a sentence of its own: capital first, full stop last.
+std::string PlainCauseSentence(const FileResult& result);
 
-// WriteFileAtomically, then the file is read back and compared before success is reported.
-FileResult WriteFileChecked(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
-                            FileOps& ops = DefaultFileOps());
+// Writes `bytes` as the whole file at `path` and reads it back. First choice: a temporary file in
+// the target's folder (every write checked, synced, read back and compared, the permissions of an
+// existing target kept) renamed over the target. When no temporary file can be made there, or the
+// disk has no room for it, or the folder does not let it replace the target, an existing target is
+// written in place (see the top of this file). A symlink keeps being a link: its target file is
+// written. An existing target that cannot be opened for writing (read-only, in use, a folder) is
+// refused before anything is written, as a save in place would have been. On failure the file
+// holds its old bytes unless `state` says Damaged; no temporary file is left behind.
+FileResult WriteWholeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes,
+                          FileOps& ops = DefaultFileOps());
 
-// Whether an existing file can be opened for writing now, as a save in place would open it: 0, or
-// the errno that tells why not (read-only, in use by a running program on Windows).
-int ProbeWriting(const std::filesystem::path& path, FileOps& ops = DefaultFileOps());
+// Whether `path` can be saved over as WriteWholeFile saves: an existing regular file that opens for
+// writing now, or no file yet. Refused: a read-only file, one in use by a running program (Windows),
+// a folder. The open of the executable asks this, so that work is not lost at the save.
+FileResult CheckWritable(const std::filesystem::path& path, FileOps& ops = DefaultFileOps());
 
 // Reads the whole file; on failure `bytes` is left empty.
 FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
 
-// The file's current bytes on disk copied to `backup` (through WriteFileChecked).
-FileResult CopyFileAtomically(const std::filesystem::path& from, const std::filesystem::path& backup,
-                              FileOps& ops = DefaultFileOps());
+// The file's current bytes on disk copied to `backup` (through WriteWholeFile). A failure to read
+// `from` has a state of Unchanged: the backup was not touched.
+FileResult CopyWholeFile(const std::filesystem::path& from, const std::filesystem::path& backup,
+                         FileOps& ops = DefaultFileOps());
 
 }  // namespace quindle

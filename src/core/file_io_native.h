@@ -1,4 +1,4 @@
-// What the atomic write and the whole-file read need from the operating system besides FileOps:
+// What the whole-file write and read need from the operating system besides FileOps:
 // one implementation for POSIX systems (file_io_posix.cpp), one for Windows (file_io_windows.cpp).
 // Functions that can fail return -1 and set errno, as FileOps does.
 #pragma once
@@ -9,10 +9,12 @@
 
 namespace quindle::native {
 
-// FileOps::Open flags: checking that an existing file may be written (without waiting on a FIFO),
-// and creating a temporary file that must not exist yet.
-extern const int kOpenToProbeWriting;
+// FileOps::Open flags: opening an existing file for writing, without creating, truncating or
+// waiting on a FIFO (the check that it may be written, and the write in place); creating a
+// temporary file that must not exist yet; reading a file back.
+extern const int kOpenToWriteExisting;
 extern const int kOpenToCreateNew;
+extern const int kOpenToRead;
 
 // What a file that is about to be replaced has and the new file must keep.
 struct ExistingFile {

@@ -14,9 +14,13 @@ int FileOps::Open(const std::string& path, int flags, int mode) {
     return ::open(path.c_str(), flags, static_cast<mode_t>(mode));
 }
 
+long FileOps::Read(int fd, void* data, std::size_t size) { return static_cast<long>(::read(fd, data, size)); }
+
 long FileOps::Write(int fd, const void* data, std::size_t size) {
     return static_cast<long>(::write(fd, data, size));
 }
+
+int FileOps::Truncate(int fd, std::uint64_t length) { return ::ftruncate(fd, static_cast<off_t>(length)); }
 
 int FileOps::Sync(int fd) { return ::fsync(fd); }
 
@@ -26,8 +30,9 @@ int FileOps::Rename(const std::string& from, const std::string& to) { return ::r
 
 namespace native {
 
-const int kOpenToProbeWriting = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
+const int kOpenToWriteExisting = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
 const int kOpenToCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
+const int kOpenToRead = O_RDONLY | O_NONBLOCK | O_CLOEXEC;
 
 bool LookAt(const std::filesystem::path& path, ExistingFile& file) {
     struct stat info {};

@@ -1,6 +1,8 @@
 // The file operations on Windows: wide-character paths (the UTF-8 of the portable code turned
 // into UTF-16), handles behind C runtime descriptors so that FileOps keeps its POSIX shape, and
 // the replace of an existing file through ReplaceFileW, which keeps what Windows keeps of a file.
+// A replace that the folder refuses (the user may write the file but not delete it) is reported
+// as EACCES, and the portable code then writes the file in place.
 #ifdef _WIN32
 
 #include "core/windows_api.h"
@@ -104,10 +106,26 @@ int FileOps::Open(const std::string& path, int flags, int /*mode: Windows files 
         (attributes & FILE_ATTRIBUTE_READONLY)) {
         return FailWith(ERROR_ACCESS_DENIED);
     }
-    const HANDLE handle = ::CreateFileW(wide.c_str(), access, FILE_SHARE_READ | FILE_SHARE_DELETE, nullptr, creation,
-                                        FILE_ATTRIBUTE_NORMAL, nullptr);
+    // A file opened to be read back lets others write it, as the whole-file read does; a file
+    // opened for writing lets them read it only.
+    const DWORD share = (access & GENERIC_WRITE) ? FILE_SHARE_READ | FILE_SHARE_DELETE
+                                                 : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
+    const HANDLE handle =
+        ::CreateFileW(wide.c_str(), access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
     return Descriptor(handle, flags & (O_RDONLY | O_WRONLY | O_RDWR));
+}
+
+long FileOps::Read(int fd, void* data, std::size_t size) {
+    const HANDLE handle = HandleOf(fd);
+    if (handle == INVALID_HANDLE_VALUE) return FailWith(ERROR_INVALID_HANDLE);
+    DWORD count = 0;
+    if (!::ReadFile(handle, data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &count, nullptr)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+        return FailWith(error);
+    }
+    return static_cast<long>(count);
 }
 
 long FileOps::Write(int fd, const void* data, std::size_t size) {
@@ -118,6 +136,19 @@ long FileOps::Write(int fd, const void* data, std::size_t size) {
         return FailWith(::GetLastError());
     }
     return static_cast<long>(written);
+}
+
+// Sets the end of the file where the length says; the write in place then syncs and closes, so
+// the file pointer that this moves is not used again.
+int FileOps::Truncate(int fd, std::uint64_t length) {
+    const HANDLE handle = HandleOf(fd);
+    if (handle == INVALID_HANDLE_VALUE) return FailWith(ERROR_INVALID_HANDLE);
+    LARGE_INTEGER position{};
+    position.QuadPart = static_cast<LONGLONG>(length);
+    if (!::SetFilePointerEx(handle, position, nullptr, FILE_BEGIN) || !::SetEndOfFile(handle)) {
+        return FailWith(::GetLastError());
+    }
+    return 0;
 }
 
 int FileOps::Sync(int fd) {
@@ -158,8 +189,9 @@ namespace native {
 
 // Windows has no O_NONBLOCK (an open never waits for a reader) nor O_CLOEXEC (handles are not
 // inherited unless asked for).
-const int kOpenToProbeWriting = O_WRONLY;
+const int kOpenToWriteExisting = O_WRONLY;
 const int kOpenToCreateNew = O_WRONLY | O_CREAT | O_EXCL;
+const int kOpenToRead = O_RDONLY;
 
 // The attributes a replaced file passes on; read-only never comes here, as such a file is refused.
 constexpr DWORD kKeptAttributes =

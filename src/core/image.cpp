@@ -62,13 +62,14 @@ bool ExecutableImage::LoadImage(const std::filesystem::path& path, FileAccess ac
         SetReason(why, ec ? ec.message() : "not a regular file");
         return false;
     }
-    // Opening for writing as well (without creating or truncating) makes a read-only
-    // executable fail here, at open, instead of after the user's work at save time. The C
-    // runtime under Wine opens a read-only file for writing all the same, so the save's own
-    // check asks first.
+    // The save asks the same question first: a file that can neither be replaced nor written in
+    // place (read-only, in use) fails here, at open, instead of after the user's work at save
+    // time. The C runtime under Wine opens a read-only file for writing all the same, so the
+    // check comes before the stream below.
     if (access == FileAccess::ReadWrite) {
-        if (const int error = ProbeWriting(path)) {
-            SetReason(why, std::generic_category().message(error));
+        if (const FileResult writable = CheckWritable(path); !writable) {
+            SetReason(why, writable.errorNumber != 0 ? std::generic_category().message(writable.errorNumber)
+                                                     : writable.error);
             return false;
         }
     }

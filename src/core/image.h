@@ -47,8 +47,9 @@ public:
     // An image over bytes already in memory (tests, fuzzing, the command line's dry runs).
     explicit ExecutableImage(std::vector<std::uint8_t> bytes);
 
-    // Reads the whole file. ReadWrite also requires the file to be writable now, so a
-    // read-only executable fails at open rather than at save. A short read, or a file
+    // Reads the whole file. ReadWrite also requires what the save will need (CheckWritable of
+    // file_io.h: the file opens for writing now), so a read-only executable, or one in use, fails
+    // at open rather than at save. A short read, or a file
     // of 2 GiB or more, is a failed load. On failure the image is unchanged and
     // `why` (when given) receives the reason.
     bool LoadImage(const std::filesystem::path& path, FileAccess access = FileAccess::ReadWrite,

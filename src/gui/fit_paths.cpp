@@ -113,14 +113,21 @@ bool TForm2::FitPaths(QObject* /*sender*/) {
     if (fit.outcome != PathsOutcome::Fitted) return false;
 
     const QString backupName = VCPathsBackupDialog.fileName;
-    if (const FileResult backup = WriteFileAtomically(ToPath(backupName), original, fileOps_); !backup) {
-        ShowError(dialogs_, "ERROR: The backup could not be written!\n" + FromStd(backup.error) +
-                                "\n\nNothing was written: " + pathsName + " is unchanged.");
+    if (const FileResult backup = WriteWholeFile(ToPath(backupName), original, fileOps_); !backup) {
+        const QString damaged = backup.state == FileState::Damaged
+                                    ? "\nThe backup file " + backupName + " is damaged: do not rely on it."
+                                    : QString();
+        ShowError(dialogs_, "ERROR: The backup could not be written!\n" + FromStd(PlainCauseSentence(backup)) +
+                                damaged + "\n\nNothing was written: " + pathsName + " is unchanged.");
         return false;
     }
-    if (const FileResult paths = WriteFileAtomically(ToPath(pathsName), fit.bytes, fileOps_); !paths) {
-        ShowError(dialogs_, "ERROR: " + pathsName + " could not be written!\n" + FromStd(paths.error) +
-                                "\n\nThe file is unchanged; its backup is " + backupName + ".");
+    if (const FileResult paths = WriteWholeFile(ToPath(pathsName), fit.bytes, fileOps_); !paths) {
+        const QString state = paths.state == FileState::Damaged
+                                  ? "The file is damaged: writing its old lines back failed too. Restore it from "
+                                    "its backup " + backupName + "."
+                                  : "The file is unchanged; its backup is " + backupName + ".";
+        ShowError(dialogs_, "ERROR: " + pathsName + " could not be written!\n" + FromStd(PlainCauseSentence(paths)) +
+                                "\n\n" + state);
         return false;
     }
     dialogs_.MessageDlg(kPathsUpdated, MessageType::Information, MessageButtons::Ok, {});

@@ -23,7 +23,7 @@ namespace quindle::gui {
 
 namespace {
 
-// The one message for an executable that cannot be opened or written.
+// The designed message for an executable that cannot be opened, or opened for writing.
 const QString kCannotOpenMessage = QStringLiteral(
     "ERROR: File can't be opened!\n"
     "If gta-vc.exe is set to read-only, u hella sux!\n"
@@ -31,6 +31,7 @@ const QString kCannotOpenMessage = QStringLiteral(
 const QString kBackupQuestion = QStringLiteral("Back up Vice City?");
 const QString kSaveSuccessful = QStringLiteral("Save was successful!");
 const QString kBoundsUpdated = QStringLiteral("Boundaries have been updated!");
+const QString kWindowStaysOpen = QStringLiteral("The window stays open so that your changes are not lost.");
 
 // The streaming arrows start where the value is when it is in their range.
 constexpr int kStrMemArrowMin = 45;
@@ -54,6 +55,55 @@ std::int32_t WrappingAdd(std::int32_t value, std::int32_t step) {
 }
 
 std::string Std(const QString& text) { return text.toStdString(); }
+
+// Why the executable itself (written, or read for its backup) failed. What happened to it since the
+// open is said as such; every other cause in core's plain words.
+QString ExecutableCause(const FileResult& result, const QString& executable) {
+    switch (result.failure) {
+        case FileFailure::NotAFile:
+            return "Since it was opened, a folder or something else than a file has taken the place of " + executable +
+                   ".";
+        case FileFailure::Missing:
+            return "The file " + executable + " is no longer there: it was removed or renamed since it was opened.";
+        case FileFailure::FolderMissing:
+            return "The folder " + NativeFolderOf(executable) +
+                   " is no longer there: it was removed or renamed since the executable was opened.";
+        default:
+            return QString::fromStdString(PlainCauseSentence(result));
+    }
+}
+
+// A backup that could not be made: why, then that the executable was not touched.
+QString BackupFailedMessage(const FileResult& backup, const QString& executable, const QString& backupName,
+                            bool closing) {
+    const bool sourceFailed = backup.file == ToPath(executable);
+    QString text = "ERROR: The backup could not be written!\n" +
+                   (sourceFailed ? ExecutableCause(backup, executable) : QString::fromStdString(PlainCauseSentence(backup)));
+    if (backup.state == FileState::Damaged) {
+        text += "\nThe backup file " + backupName + " is damaged: do not rely on it.";
+    }
+    text += "\n\nNothing was saved: " + executable + " is unchanged.";
+    if (closing) text += "\n" + kWindowStaysOpen;
+    return text;
+}
+
+// A save that failed for another reason than the one the designed message names: why, and what the
+// executable on disk holds now.
+QString SaveFailedMessage(const FileResult& saved, const QString& executable, const QString& backupName,
+                          bool closing) {
+    QString text = "ERROR: " + executable + " could not be saved!\n" + ExecutableCause(saved, executable) + "\n\n";
+    if (saved.state == FileState::Damaged) {
+        text += "The executable on disk is damaged: writing its old bytes back failed too, so do not start the "
+                "game with it. Save again once this is fixed";
+        text += backupName.isEmpty() ? QStringLiteral(".") : ", or restore it from the backup " + backupName + ".";
+        if (closing) text += "\n" + kWindowStaysOpen;
+    } else if (closing) {
+        text += "The executable on disk is unchanged. " + kWindowStaysOpen + " Save again once this is fixed.";
+    } else {
+        text += "The executable on disk is unchanged, and your changes are still here: save again once this is fixed.";
+    }
+    return text;
+}
 
 char LocaleDecimalSeparator() {
     const QString point = QLocale::system().decimalPoint();
@@ -342,30 +392,39 @@ void TForm2::ShowNodeLimits(const NodeLimits& limits) {
     ObjectNode->setText(Number(limits[3]));
 }
 
-bool TForm2::SaveExecutable() {
+bool TForm2::SaveExecutable() { return SaveExecutable(false); }
+
+bool TForm2::SaveExecutable(bool closing) {
     const QString executable = form1_.VCOpenDialog.fileName;
     // The backup dialog has no folder of its own: it starts in the executable's folder. If the
     // folder cannot be entered, the dialog starts wherever it would have.
     QDir::setCurrent(QFileInfo(executable).absolutePath());
 
     FileDialogSpec& backupDialog = form1_.VCBackupDialog;
+    QString backupName;
     if (dialogs_.MessageDlg(kBackupQuestion, MessageType::Confirmation, MessageButtons::YesNo, {}) == Answer::Yes &&
         dialogs_.ExecuteSave(backupDialog)) {
         // The backup is the file on disk (the executable as last saved), not the image; it must
         // be complete before the executable may be replaced.
-        const FileResult backup = CopyFileAtomically(ToPath(executable), ToPath(backupDialog.fileName), fileOps_);
+        const FileResult backup = CopyWholeFile(ToPath(executable), ToPath(backupDialog.fileName), fileOps_);
         if (!backup) {
-            dialogs_.MessageDlg("ERROR: The backup could not be written!\n" + QString::fromStdString(backup.error) +
-                                    "\n\nNothing was saved: " + executable + " is unchanged.",
+            dialogs_.MessageDlg(BackupFailedMessage(backup, executable, backupDialog.fileName, closing),
                                 MessageType::Error, MessageButtons::Ok, {});
             return false;
         }
+        backupName = backupDialog.fileName;
     }
-    if (!WriteFileAtomically(ToPath(executable), image_.ImageData(), fileOps_)) {
-        dialogs_.ShowMessage(kCannotOpenMessage);
-        return false;
+    const FileResult saved = WriteWholeFile(ToPath(executable), image_.ImageData(), fileOps_);
+    if (saved) return true;
+    if (saved.failure == FileFailure::CannotOpenForWriting) {
+        // The case the designed message was written for: the file refuses to be opened for writing.
+        dialogs_.ShowMessage(closing ? kCannotOpenMessage + "\n\nNothing was saved. " + kWindowStaysOpen
+                                     : kCannotOpenMessage);
+    } else {
+        dialogs_.MessageDlg(SaveFailedMessage(saved, executable, backupName, closing), MessageType::Error,
+                            MessageButtons::Ok, {});
     }
-    return true;
+    return false;
 }
 
 void TForm2::SaveClick(QObject* /*sender*/) {
@@ -378,7 +437,8 @@ void TForm2::FormCloseQuery(QObject* /*sender*/, bool& canClose) {
                                       MessageButtons::YesNoCancel)) {
         case Answer::Yes:
             // A failed save keeps the window open: closing would throw the user's changes away.
-            canClose = SaveExecutable();
+            // Its message says so.
+            canClose = SaveExecutable(true);
             if (canClose) dialogs_.ShowMessage(kSaveSuccessful);
             break;
         case Answer::No:

@@ -37,8 +37,8 @@ public:
     // Loads the file `name`, swaps the windows and fills the fields. A file that cannot be used
     // is reported and the start window stays up for another try; an empty name does nothing.
     void OpenExecutableFile(const QString& name);
-    // Offers a backup, then writes the whole image over the executable. False when nothing
-    // was written (the user has been told why).
+    // Offers a backup, then writes the whole image over the executable. False when the save
+    // failed (the user has been told why, and what the file on disk holds).
     bool SaveExecutable();
     // Patches the water code, then loads the two maps of a waterpro.dat the user picks into the
     // hidden images after a required backup of it. False when nothing was loaded.
@@ -174,6 +174,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // SaveExecutable; `closing` when the close question asked for it, whose failure keeps the
+    // window open and says so.
+    bool SaveExecutable(bool closing);
     void CreateControls();
     void CreateDialogs();
     void WireEvents();

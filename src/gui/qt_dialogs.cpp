@@ -131,11 +131,8 @@ bool RunFileDialog(FileDialogSpec& dialogSettings, QFileDialog::AcceptMode mode)
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty()) return false;
         const QString chosen = files.first();
-        const QFileInfo info(chosen);
-        if (dialogSettings.options.testFlag(FileDialogOption::NoReadOnlyReturn) && info.exists() && !info.isWritable()) {
-            RunBox(&dialog, MessageIcon::Warning, dialog.windowTitle(),
-                   chosen + "\nThis file is set to read-only.\nTry again with a different file name.",
-                   MessageButtons::Ok);
+        if (const QString refusal = FileDialogRefusal(dialogSettings, chosen); !refusal.isEmpty()) {
+            RunBox(&dialog, MessageIcon::Warning, dialog.windowTitle(), refusal, MessageButtons::Ok);
             continue;
         }
         dialogSettings.fileName = QDir::toNativeSeparators(chosen);
@@ -145,6 +142,19 @@ bool RunFileDialog(FileDialogSpec& dialogSettings, QFileDialog::AcceptMode mode)
 }
 
 }  // namespace
+
+QString FileDialogRefusal(const FileDialogSpec& dialogSettings, const QString& chosen) {
+    const QFileInfo info(chosen);
+    const QString shown = QDir::toNativeSeparators(chosen);
+    if (dialogSettings.options.testFlag(FileDialogOption::PathMustExist) && !info.absoluteDir().exists()) {
+        return shown + "\nThe folder " + QDir::toNativeSeparators(info.absolutePath()) +
+               " does not exist.\nCheck the path and try again.";
+    }
+    if (dialogSettings.options.testFlag(FileDialogOption::NoReadOnlyReturn) && info.exists() && !info.isWritable()) {
+        return shown + "\nThis file is set to read-only.\nTry again with a different file name.";
+    }
+    return {};
+}
 
 QString DefaultCaption(MessageType type) {
     switch (type) {

@@ -24,6 +24,12 @@ public:
 // The caption a typed message dialog gets when it has none of its own.
 QString DefaultCaption(MessageType type);
 
+// What a file dialog says when it turns the chosen name down, the dialog then staying open for
+// another; empty when it takes the name. Qt's own dialog checks neither of these options:
+// NoReadOnlyReturn refuses an existing file that cannot be written, PathMustExist a name in a
+// folder that does not exist.
+QString FileDialogRefusal(const FileDialogSpec& dialogSettings, const QString& chosen);
+
 // A '|' filter as Qt's file dialogs take it: "All Files|*.*" gives "All Files (*)". Patterns
 // separated by ';' become one list; "*.*" means every file, with or without an extension.
 // A description without a pattern is dropped.

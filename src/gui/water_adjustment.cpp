@@ -93,7 +93,7 @@ void BackUpWaterFile(Dialogs& dialogs, FileDialogSpec& backupDialog, const QStri
         dialogs.SystemMessageBox(kBackupRequired, kBackupRequiredCaption, MessageIcon::None, MessageButtons::Ok);
     }
     const QString backup = backupDialog.fileName;
-    if (!IsSameFile(ToPath(waterFile), ToPath(backup)) && WriteFileChecked(ToPath(backup), bytes, fileOps)) {
+    if (!IsSameFile(ToPath(waterFile), ToPath(backup)) && WriteWholeFile(ToPath(backup), bytes, fileOps)) {
         dialogs.MessageDlgOwnButton("Backup saved successfully to " + backup + "!", MessageType::Information,
                                     QStringLiteral("Backup Successful"), kChillButton);
     } else {

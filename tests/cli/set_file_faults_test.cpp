@@ -1,9 +1,12 @@
-// Every file `set` writes (the backup, the executable, an output file) failing at every step:
-// the executable keeps its bytes, the failure is reported with exit 2 and never as written.
-// Also what can happen to the files between runs: links, permissions, a missing folder.
+// Every file `set` writes (the backup, the executable, an output file) failing at every step,
+// through a temporary file and in place: the executable holds its old or its new bytes, a failure
+// is reported with exit 2, its cause in plain words, and never as written. Also what can happen to
+// the files between runs: links, permissions, a missing folder; and the real conditions: a folder
+// that takes no new file, a full disk.
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <sstream>
 
@@ -12,6 +15,8 @@
 #include "run_set.h"
 #include "support/failing_file_ops.h"
 #include "support/image_builder.h"
+#include "support/real_faults.h"
+#include "support/run_process.h"
 #include "support/temp_dir.h"
 
 namespace quindle {
@@ -66,8 +71,8 @@ TEST_F(SetFileFaults, EveryFailurePointOfBackupAndSaveLeavesTheExecutable) {
         const SetRun run = RunSet(ops, args);
 
         if (run.code == cli::kDone) {
-            // Only the close of the executable's writability probe may fail without harm.
-            EXPECT_EQ(plan.step, FailStep::Close);
+            // A failure the save survives: the close of a check or of a read, or a temporary
+            // file without room, after which the file was written in place and read back.
             EXPECT_EQ(ReadFileBytes(exe_), saved);
             EXPECT_EQ(ReadFileBytes(backup_), stock_);
             continue;
@@ -75,6 +80,7 @@ TEST_F(SetFileFaults, EveryFailurePointOfBackupAndSaveLeavesTheExecutable) {
         EXPECT_EQ(run.code, cli::kFileError);
         EXPECT_FALSE(run.err.empty());
         EXPECT_EQ(run.out.find("written to"), std::string::npos) << run.out;
+        EXPECT_EQ(run.err.find("damaged"), std::string::npos) << run.err;
         EXPECT_EQ(ReadFileBytes(exe_), stock_);
         // The backup is either not there or complete: it is written before the executable.
         if (fs::exists(backup_)) {
@@ -100,7 +106,8 @@ TEST_F(SetFileFaults, EveryFailurePointOfAnOutputFileLeavesBothFiles) {
         FailingFileOps ops(plan);
         const SetRun run = RunSet(ops, args);
         if (run.code == cli::kDone) {
-            EXPECT_EQ(plan.step, FailStep::Close);
+            EXPECT_NE(ReadFileBytes(output), old);
+            EXPECT_EQ(ReadFileBytes(exe_), stock_);
             continue;
         }
         EXPECT_EQ(run.code, cli::kFileError);
@@ -110,11 +117,84 @@ TEST_F(SetFileFaults, EveryFailurePointOfAnOutputFileLeavesBothFiles) {
     }
 }
 
+// A folder that lets no file be made in it: the executable is written in place, and every
+// failure of that write leaves it as it was, saying why.
+TEST_F(SetFileFaults, EveryFailurePointOfAWriteInPlaceLeavesTheExecutable) {
+    const FailPlan noTemporary{FailStep::Create, 0};
+    FailingFileOps watch(noTemporary);
+    const auto args = BoundsArgs({});
+    ASSERT_EQ(RunSet(watch, args).code, cli::kDone);
+    const auto saved = ReadFileBytes(exe_);
+    ASSERT_NE(saved, stock_);
+
+    for (const FailPlan& plan : testing::EveryFailurePoint(watch)) {
+        SCOPED_TRACE(testing::Describe(plan));
+        WriteFileBytes(exe_, stock_);
+        FailingFileOps ops(noTemporary, plan);
+        const SetRun run = RunSet(ops, args);
+        EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"gta-vc.exe"});
+        if (run.code == cli::kDone) {
+            EXPECT_EQ(ReadFileBytes(exe_), saved);
+            continue;
+        }
+        EXPECT_EQ(run.code, cli::kFileError);
+        EXPECT_EQ(ReadFileBytes(exe_), stock_);
+        const bool saysUnchanged = run.err.find(exe_.string() + " is unchanged") != std::string::npos ||
+                                   run.err.find("nothing written") != std::string::npos;
+        EXPECT_TRUE(saysUnchanged) << run.err;
+    }
+}
+
+// The cause in plain words, and what the executable holds, for each kind of failure; a write
+// back that fails too says the file is damaged and names the backup to restore it from.
+TEST_F(SetFileFaults, MessagesNameTheCauseAndWhatTheFileHolds) {
+    struct Case {
+        const char* what;
+        std::vector<FailPlan> plans;
+        std::string cause;
+        std::string state;
+    };
+    const std::string exe = exe_.string();
+    const Case cases[] = {
+        {"read-only", {{FailStep::Open, 1}}, "cannot be opened for writing", "nothing written"},
+        {"the temporary reads back changed", {{FailStep::Differs, 1}}, "did not hold what was written",
+         exe + " is unchanged"},
+        {"a rename across devices", {{FailStep::Rename, 1}}, "the system reported an error for " + exe,
+         exe + " is unchanged"},
+        {"in place, the disk is full",
+         {{FailStep::Create, 0}, {FailStep::Write, 1, 1000}}, "no space left on the disk that holds " + exe,
+         exe + " is unchanged"},
+        {"in place, and writing back fails too",
+         {{FailStep::Create, 0}, {FailStep::Write, 1, 1000}, {FailStep::Write, 2, 10}},
+         "no space left on the disk that holds " + exe, exe + " is damaged"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteFileBytes(exe_, stock_);
+        FailingFileOps ops(c.plans[0], c.plans.size() > 1 ? c.plans[1] : FailPlan{},
+                           c.plans.size() > 2 ? c.plans[2] : FailPlan{});
+        const SetRun run = RunSet(ops, BoundsArgs({}));
+        EXPECT_EQ(run.code, cli::kFileError);
+        EXPECT_NE(run.err.find(c.cause), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(c.state), std::string::npos) << run.err;
+    }
+    // Damage names the backup that was made, to restore from. Only the executable's temporary
+    // (the second file made) fails, so the backup is written.
+    WriteFileBytes(exe_, stock_);
+    FailingFileOps ops({FailStep::Create, 2}, {FailStep::Sync, 2}, {FailStep::Sync, 3});
+    const SetRun run = RunSet(ops, BoundsArgs({"--backup", backup_.string()}));
+    EXPECT_EQ(run.code, cli::kFileError);
+    EXPECT_NE(run.err.find(exe + " is damaged"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("restore it from the backup " + backup_.string()), std::string::npos) << run.err;
+    EXPECT_EQ(ReadFileBytes(backup_), stock_);
+}
+
 TEST_F(SetFileFaults, ABackupInAMissingFolderStopsTheRun) {
     const fs::path backup = dir_ / "missing" / "gta-vc.bak";
     const SetRun run = RunSet(DefaultFileOps(), BoundsArgs({"--backup", backup.string()}));
     EXPECT_EQ(run.code, cli::kFileError);
     EXPECT_NE(run.err.find(backup.string()), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("does not exist"), std::string::npos) << run.err;
     EXPECT_EQ(ReadFileBytes(exe_), stock_);
     EXPECT_EQ(Names(dir_.path()), std::set<std::string>{"gta-vc.exe"});
 }
@@ -136,6 +216,66 @@ TEST_F(SetFileFaults, ALinkedExecutableStaysALinkAndKeepsItsPermissions) {
     EXPECT_EQ(ReadFileBytes(backup_), stock_);
     EXPECT_EQ(fs::status(exe_).permissions(), fs::perms(0750));
     EXPECT_EQ(Names(dir_.path()), (std::set<std::string>{"game.exe", "gta-vc.bak", "gta-vc.exe"}));
+}
+
+// The stored north bound, as `quindle-cli show` reads it back.
+double ShownNorth(const fs::path& exe) {
+    const testing::ProcessResult show = testing::RunCli({"show", exe.string(), "--json"});
+    return nlohmann::json::parse(show.out)["bounds"]["north"].get<double>();
+}
+
+// A writable executable in a folder that lets no file be made in it (made immutable here, as
+// folders under Program Files are for most users): saved in place, with its backup elsewhere, and
+// read back as written. A backup asked for in that folder cannot be made, and the run says why
+// before the executable is touched.
+TEST_F(SetFileFaults, AnExecutableInARealFolderThatTakesNoNewFileIsSaved) {
+    const fs::path folder = dir_ / "game";
+    fs::create_directory(folder);
+    const fs::path exe = folder / "gta-vc.exe";
+    WriteFileBytes(exe, stock_);
+    testing::ImmutableFolder immutable(folder);
+    if (!immutable.ok()) GTEST_SKIP() << immutable.why();
+
+    const testing::ProcessResult run =
+        testing::RunCli({"set", exe.string(), "--north", "5000", "--backup", backup_.string()});
+    ASSERT_EQ(run.exitCode, cli::kDone) << run.err;
+    EXPECT_EQ(ReadFileBytes(backup_), stock_);
+    EXPECT_EQ(ShownNorth(exe), 5000.0);
+    const auto saved = ReadFileBytes(exe);
+
+    const fs::path refused = folder / "gta-vc.bak";
+    const testing::ProcessResult again =
+        testing::RunCli({"set", exe.string(), "--north", "6000", "--backup", refused.string()});
+    EXPECT_EQ(again.exitCode, cli::kFileError);
+    EXPECT_NE(again.err.find("does not let your user create files"), std::string::npos) << again.err;
+    EXPECT_EQ(ReadFileBytes(exe), saved);
+    EXPECT_EQ(Names(folder), std::set<std::string>{"gta-vc.exe"});
+}
+
+// A real full disk. The executable keeps its length, so it is saved in place over its own bytes
+// where no second copy fits, and reads back as written. A backup, a new file, cannot be written
+// there: the run names the full disk and leaves the executable as it was.
+TEST_F(SetFileFaults, ARealFullDiskTakesTheExecutableInPlaceButNoBackup) {
+    testing::SmallDisk disk(dir_ / "disk", 6 << 20);
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    const fs::path exe = dir_ / "disk" / "gta-vc.exe";
+    const fs::path backup = dir_ / "disk" / "gta-vc.bak";
+    WriteFileBytes(exe, stock_);
+    disk.LeaveFree(0);
+
+    const testing::ProcessResult refused =
+        testing::RunCli({"set", exe.string(), "--north", "5000", "--backup", backup.string()});
+    EXPECT_EQ(refused.exitCode, cli::kFileError);
+    EXPECT_NE(refused.err.find("no space left on the disk that holds " + backup.string()), std::string::npos)
+        << refused.err;
+    EXPECT_NE(refused.err.find("nothing written"), std::string::npos) << refused.err;
+    EXPECT_EQ(ReadFileBytes(exe), stock_);
+    EXPECT_EQ(Names(dir_ / "disk"), (std::set<std::string>{"filler", "gta-vc.exe"}));
+
+    const testing::ProcessResult saved = testing::RunCli({"set", exe.string(), "--north", "5000"});
+    ASSERT_EQ(saved.exitCode, cli::kDone) << saved.err;
+    EXPECT_EQ(ShownNorth(exe), 5000.0);
+    EXPECT_EQ(Names(dir_ / "disk"), (std::set<std::string>{"filler", "gta-vc.exe"}));
 }
 
 }  // namespace

@@ -62,8 +62,9 @@ TEST(SetPathsFaults, EveryFailurePointLeavesPathsAndExecutableOrSaysWhatWasWritt
         const SetRun run = RunSet(ops, args);
 
         if (run.code == cli::kDone) {
-            // Only the close of the executable's writability probe may fail without harm.
-            EXPECT_EQ(plan.step, FailStep::Close);
+            // A failure the run survives (a check's or a read's close, a temporary file without
+            // room and the file written in place instead): everything as a clean run leaves it.
+            EXPECT_EQ(ReadFileBytes(backup), original);
             EXPECT_EQ(ReadFileBytes(exe), savedExe);
             EXPECT_EQ(ReadFileBytes(paths), fitted);
             continue;

@@ -334,7 +334,7 @@ TEST(WriteBounds, LaterUpdatesOnlyWriteValues) {
     Opened o = Open();
     WriteBounds(o.image, 4000, -4000, 3000, -3000, 80);
     testing::TempDir dir;
-    ASSERT_TRUE(WriteFileAtomically(dir / "gta-vc.exe", o.image.ImageData()));
+    ASSERT_TRUE(WriteWholeFile(dir / "gta-vc.exe", o.image.ImageData()));
 
     ExecutableImage reopened;
     ASSERT_TRUE(reopened.LoadImage(dir / "gta-vc.exe"));

@@ -12,6 +12,7 @@
 #include "core/image.h"
 #include "core/path_text.h"
 #include "core/windows_api.h"
+#include "support/failing_file_ops.h"
 #include "support/temp_dir.h"
 
 namespace quindle {
@@ -42,12 +43,12 @@ TEST(FileNames, NonAsciiNamesAreWrittenReadCopiedAndLoadedUnderTheirOwnName) {
     const fs::path exe = folder / PathFromUtf8(exeName);
     const fs::path backup = folder / PathFromUtf8(backupName);
 
-    ASSERT_TRUE(WriteFileAtomically(exe, kOld));
-    ASSERT_TRUE(WriteFileAtomically(exe, kNew));  // over the existing file
+    ASSERT_TRUE(WriteWholeFile(exe, kOld));
+    ASSERT_TRUE(WriteWholeFile(exe, kNew));  // over the existing file
     std::vector<std::uint8_t> bytes;
     ASSERT_TRUE(ReadWholeFile(exe, bytes));
     EXPECT_EQ(bytes, kNew);  // CR and LF bytes as they were: binary all the way
-    ASSERT_TRUE(CopyFileAtomically(exe, backup));
+    ASSERT_TRUE(CopyWholeFile(exe, backup));
     EXPECT_EQ(ReadFileBytes(backup), kNew);
 
     for (FileAccess access : {FileAccess::ReadOnly, FileAccess::ReadWrite}) {
@@ -68,7 +69,7 @@ TEST(FileNames, MessagesNameTheFileInUtf8) {
     const FileResult read = ReadWholeFile(missing, bytes);
     EXPECT_FALSE(read);
     EXPECT_NE(read.error.find(PathToUtf8(missing)), std::string::npos) << read.error;
-    const FileResult copied = CopyFileAtomically(missing, dir.path() / "x.bak");
+    const FileResult copied = CopyWholeFile(missing, dir.path() / "x.bak");
     EXPECT_NE(copied.error.find(name), std::string::npos) << copied.error;
 }
 
@@ -91,7 +92,7 @@ TEST(WindowsFileNames, DriveLettersAndEitherSlashReachTheSameFile) {
     for (const std::string& spelling : spellings) {
         SCOPED_TRACE(spelling);
         const std::vector<std::uint8_t> bytes{'M', 'Z', ++round};
-        ASSERT_TRUE(WriteFileAtomically(PathFromUtf8(spelling), bytes));
+        ASSERT_TRUE(WriteWholeFile(PathFromUtf8(spelling), bytes));
         EXPECT_EQ(ReadFileBytes(dir / "game" / "gta-vc.exe"), bytes);
         EXPECT_EQ(Names(dir / "game"), std::set<std::string>{"gta-vc.exe"});
     }
@@ -105,8 +106,26 @@ TEST(WindowsFileNames, ReplacingAFileKeepsItsAttributes) {
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
     ASSERT_TRUE(::SetFileAttributesW(target.c_str(), kept));
 
-    ASSERT_TRUE(WriteFileAtomically(target, kNew));
+    ASSERT_TRUE(WriteWholeFile(target, kNew));
     EXPECT_EQ(ReadFileBytes(target), kNew);
+    EXPECT_EQ(::GetFileAttributesW(target.c_str()) & (kept | FILE_ATTRIBUTE_READONLY), kept);
+    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"gta-vc.exe"});
+}
+
+// Where no file can be made beside it, the file is written in place through the same handles,
+// reads and length setting, and keeps its attributes as it keeps everything else.
+TEST(WindowsFileNames, AFileWrittenInPlaceKeepsItsAttributes) {
+    TempDir dir;
+    const fs::path target = dir / "gta-vc.exe";
+    WriteFileBytes(target, kNew);
+    const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
+    ASSERT_TRUE(::SetFileAttributesW(target.c_str(), kept));
+    testing::FailingFileOps noTemporary({testing::FailStep::Create, 0});
+
+    const FileResult result = WriteWholeFile(target, kOld, noTemporary);
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_TRUE(result.inPlace);
+    EXPECT_EQ(ReadFileBytes(target), kOld);
     EXPECT_EQ(::GetFileAttributesW(target.c_str()) & (kept | FILE_ATTRIBUTE_READONLY), kept);
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"gta-vc.exe"});
 }
@@ -121,7 +140,7 @@ TEST(WindowsFileNames, AFileInUseIsRefusedAndKept) {
         ::CreateFileW(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(held, INVALID_HANDLE_VALUE);
 
-    const FileResult refused = WriteFileAtomically(target, kNew);
+    const FileResult refused = WriteWholeFile(target, kNew);
     ExecutableImage image;
     const bool loadedForWriting = image.LoadImage(target, FileAccess::ReadWrite);
     ::CloseHandle(held);
@@ -131,7 +150,7 @@ TEST(WindowsFileNames, AFileInUseIsRefusedAndKept) {
     EXPECT_FALSE(loadedForWriting);
     EXPECT_EQ(ReadFileBytes(target), kOld);
     EXPECT_EQ(Names(dir.path()), std::set<std::string>{"gta-vc.exe"});
-    ASSERT_TRUE(WriteFileAtomically(target, kNew));
+    ASSERT_TRUE(WriteWholeFile(target, kNew));
     EXPECT_EQ(ReadFileBytes(target), kNew);
 }
 

@@ -26,7 +26,9 @@ class SwitchableFileOps : public FileOps {
 public:
     FileOps* target = &DefaultFileOps();
     int Open(const std::string& path, int flags, int mode) override { return target->Open(path, flags, mode); }
+    long Read(int fd, void* data, std::size_t size) override { return target->Read(fd, data, size); }
     long Write(int fd, const void* data, std::size_t size) override { return target->Write(fd, data, size); }
+    int Truncate(int fd, std::uint64_t length) override { return target->Truncate(fd, length); }
     int Sync(int fd) override { return target->Sync(fd); }
     int Close(int fd) override { return target->Close(fd); }
     int Rename(const std::string& from, const std::string& to) override { return target->Rename(from, to); }

@@ -8,6 +8,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QMessageBox>
+#include <QLineEdit>
 #include <QTimer>
 #include <functional>
 
@@ -178,6 +179,60 @@ TEST(QtDialogs, TheSaveDialogRemembersTheChosenPath) {
     // The chosen name comes back as the system writes names: backslashes on Windows.
     EXPECT_EQ(dialogSettings.fileName, QDir::toNativeSeparators(folder + "/gta-vc.bak"));
     QDir::setCurrent(previous);
+}
+
+// Qt's own dialog takes a name in a folder that does not exist; ours turns it down with a warning
+// and stays open, so that the name it returns always has a folder to go in.
+TEST(QtDialogs, TheSaveDialogRefusesANameInAMissingFolder) {
+    quindle::testing::TempDir dir;
+    const QString folder = QString::fromStdString(std::filesystem::canonical(dir.path()).string());
+    FileDialogSpec dialogSettings{"Save Backup", "gta-vc.bak", ".BAK Files|.bak|All Files|*.*", folder,
+                                  FileDialogOption::OverwritePrompt | FileDialogOption::PathMustExist};
+    QtDialogs dialogs;
+    QString warning;
+    int shown = 0;
+    // One watcher for the whole exchange, so nothing is missed however the machine is loaded: the
+    // file dialog gets a name in a missing folder until the warning has come (Qt's dialog may
+    // ignore an accept while it is still loading its folder, so it may be asked more than once),
+    // then a good name; the warning is read and closed. It gives up after 10 s, so a fault fails
+    // the test instead of hanging it.
+    QTimer watcher;
+    int ticks = 0;
+    QObject::connect(&watcher, &QTimer::timeout, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (++ticks > 2000) {
+            watcher.stop();
+            ADD_FAILURE() << "the exchange did not end";
+            if (modal != nullptr) modal->close();
+            return;
+        }
+        if (auto* message = qobject_cast<QMessageBox*>(modal); message != nullptr && message->isVisible()) {
+            warning = message->text();
+            message->close();
+            return;
+        }
+        auto* fileDialog = qobject_cast<QFileDialog*>(modal);
+        if (fileDialog == nullptr || !fileDialog->isVisible()) return;
+        ++shown;
+        // Typed into the name field, as a user does: selecting a file in a folder that does not
+        // exist would first make Qt's dialog try to move there.
+        auto* nameField = fileDialog->findChild<QLineEdit*>("fileNameEdit");
+        if (nameField == nullptr) {
+            ADD_FAILURE() << "no file name field";
+            fileDialog->close();
+            return;
+        }
+        nameField->setText(warning.isEmpty() ? "missing/gta-vc.bak" : "gta-vc.bak");
+        // Through QDialog, where accept is public; the file dialog's own override runs.
+        static_cast<QDialog*>(fileDialog)->accept();
+    });
+    watcher.start(5);
+    EXPECT_TRUE(dialogs.ExecuteSave(dialogSettings));
+    EXPECT_GE(shown, 2) << "shown again after the warning";
+    EXPECT_EQ(warning, FileDialogRefusal(dialogSettings, folder + "/missing/gta-vc.bak"));
+    EXPECT_TRUE(warning.contains("The folder " + QDir::toNativeSeparators(folder + "/missing") + " does not exist"))
+        << warning.toStdString();
+    EXPECT_EQ(dialogSettings.fileName, QDir::toNativeSeparators(folder + "/gta-vc.bak"));
 }
 
 TEST(QtDialogs, TheOpenDialogReturnsTheChosenFile) {

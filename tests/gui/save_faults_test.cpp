@@ -1,8 +1,11 @@
-// The save with a backup failing at every step of either write, and what can happen to the
-// executable between the open and the save: deleted, replaced, reached through a link.
+// The save with a backup failing at every step of either write, the write in place failing at
+// every step, what can happen to the executable between the open and the save (deleted,
+// replaced, reached through a link), and the real conditions: a folder that takes no new file, a
+// full disk.
 #include <set>
 
 #include "support/failing_file_ops.h"
+#include "support/real_faults.h"
 #include "gui_fixture.h"
 
 namespace quindle::gui::testing {
@@ -63,9 +66,10 @@ TEST_F(SaveFaults, EveryFailurePointOfBackupAndSaveLeavesTheExecutable) {
         SaveWithBackup(backup);
 
         if (SuccessShown()) {
-            // Only the close of the executable's writability probe may fail without harm.
-            EXPECT_EQ(plan.step, FailStep::Close);
+            // A failure the save survives (a check's or a read's close, a temporary file without
+            // room and the file written in place instead): both files as a clean save leaves them.
             EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
+            EXPECT_EQ(ReadFileBytes(backup), original);
             continue;
         }
         // The error is the last thing shown: the backup's own message or the can't-open one.
@@ -81,14 +85,66 @@ TEST_F(SaveFaults, EveryFailurePointOfBackupAndSaveLeavesTheExecutable) {
     }
 }
 
-TEST_F(SaveFaults, ABackupInAMissingFolderStopsTheSave) {
+// The executable's folder lets no file be made in it: every failure of the write in place leaves
+// the executable as it was opened, says so, and leaves no stray file.
+TEST_F(SaveFaults, EveryFailurePointOfAWriteInPlaceLeavesTheExecutable) {
+    const FailPlan noTemporary{FailStep::Create, 0};
+    FailingFileOps watch(noTemporary);
+    fileOps.target = &watch;
+    dialogs.Answer(Answer::No);
+    form2->Save->click();
+    ASSERT_TRUE(SuccessShown());
+    ASSERT_EQ(ReadFileBytes(exe), image.ImageData());
+
+    for (const FailPlan& plan : quindle::testing::EveryFailurePoint(watch)) {
+        SCOPED_TRACE(quindle::testing::Describe(plan));
+        WriteFileBytes(exe, original);
+        FailingFileOps ops(noTemporary, plan);
+        fileOps.target = &ops;
+        dialogs.Clear();
+        dialogs.Answer(Answer::No);
+        form2->Save->click();
+
+        EXPECT_EQ(Names(dir.path()), std::set<std::string>{"gta-vc.exe"});
+        if (SuccessShown()) {
+            EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
+            continue;
+        }
+        EXPECT_EQ(ReadFileBytes(exe), original);
+        ASSERT_EQ(dialogs.calls().size(), 2u);
+        const QString& text = dialogs.calls()[1].text;
+        EXPECT_TRUE(text.startsWith("ERROR: File can't be opened!") || text.contains("The executable on disk is unchanged"))
+            << text.toStdString();
+    }
+}
+
+// A backup named in a folder that does not exist is turned down by the dialog itself, which
+// stays open for another name; a folder removed after the dialog took the name stops the save.
+TEST_F(SaveFaults, ABackupInAMissingFolderIsRefusedOrStopsTheSave) {
     const fs::path missing = dir / "missing" / "gta-vc.bak";
-    SaveWithBackup(missing);
+    dialogs.Answer(Answer::Yes);
+    dialogs.Confirm(ToQString(missing));
+    dialogs.Confirm(ToQString(backup));
+    form2->Save->click();
+    EXPECT_TRUE(SuccessShown());
+    ASSERT_EQ(dialogs.calls()[1].refusals.size(), 1);
+    EXPECT_TRUE(dialogs.calls()[1].refusals[0].contains("does not exist")) << dialogs.calls()[1].refusals[0].toStdString();
+    EXPECT_EQ(ReadFileBytes(backup), original);
+
+    const fs::path gone = dir / "gone" / "gta-vc.bak";
+    fs::create_directory(dir / "gone");
+    dialogs.whileOpen = [&](const DialogCall& call) {
+        if (call.kind == DialogKind::Save) fs::remove(dir / "gone");
+    };
+    const auto saved = ReadFileBytes(exe);
+    SaveWithBackup(gone);
+    dialogs.whileOpen = nullptr;
     EXPECT_FALSE(SuccessShown());
     ASSERT_EQ(dialogs.kinds().back(), DialogKind::MessageDlg);
-    EXPECT_TRUE(dialogs.calls().back().text.contains(ToQString(missing)));
-    EXPECT_EQ(ReadFileBytes(exe), original);
-    EXPECT_EQ(Names(dir.path()), std::set<std::string>{"gta-vc.exe"});
+    EXPECT_TRUE(dialogs.calls().back().text.contains("The folder " + ToQString(dir / "gone") + " does not exist."))
+        << dialogs.calls().back().text.toStdString();
+    EXPECT_EQ(ReadFileBytes(exe), saved);
+    EXPECT_EQ(Names(dir.path()), (std::set<std::string>{"gta-vc.bak", "gta-vc.exe"}));
 }
 
 // The save creates a missing executable, as a save always did; but a backup of a file that is
@@ -97,7 +153,11 @@ TEST_F(SaveFaults, AnExecutableDeletedAfterTheOpen) {
     fs::remove(exe);
     SaveWithBackup(backup);
     EXPECT_FALSE(SuccessShown());
-    EXPECT_TRUE(dialogs.calls().back().text.startsWith("ERROR: The backup could not be written!"));
+    EXPECT_TRUE(dialogs.calls().back().text.startsWith("ERROR: The backup could not be written!\nThe file " +
+                                                        ToQString(exe) +
+                                                        " is no longer there: it was removed or renamed since it "
+                                                        "was opened."))
+        << dialogs.calls().back().text.toStdString();
     EXPECT_TRUE(Names(dir.path()).empty());
 
     dialogs.Clear();
@@ -151,6 +211,55 @@ TEST_F(SaveThroughALink, TheLinkStaysALink) {
     EXPECT_EQ(ReadFileBytes(dir / "gta-vc.bak"), stock);
     EXPECT_EQ(fs::status(exe).permissions(), fs::perms(0751));
     EXPECT_EQ(Names(dir / "links"), std::set<std::string>{"vc.exe"});
+}
+
+// A writable executable in a folder that lets no file be made in it (made immutable here, as
+// folders under Program Files are for most users): the save writes it in place after a backup
+// elsewhere, and it reads back as the window holds it.
+TEST_F(SaveFaults, AnExecutableInARealFolderThatTakesNoNewFileIsSaved) {
+    fs::create_directory(dir / "game");
+    const fs::path inGame = WriteExe(quindle::testing::BuildStockImage(), "game/gta-vc.exe");
+    dialogs.Clear();
+    Open(inGame);
+    ASSERT_TRUE(form2->isVisible());
+    quindle::testing::ImmutableFolder immutable(dir / "game");
+    if (!immutable.ok()) GTEST_SKIP() << immutable.why();
+
+    // The open added a page to the image, so the save changes the file.
+    ASSERT_NE(image.ImageData(), ReadFileBytes(inGame));
+    SaveWithBackup(backup);
+
+    EXPECT_TRUE(SuccessShown());
+    EXPECT_EQ(ReadFileBytes(inGame), image.ImageData());
+    EXPECT_EQ(ReadFileBytes(backup), quindle::testing::BuildStockImage());
+    EXPECT_EQ(Names(dir / "game"), std::set<std::string>{"gta-vc.exe"});
+}
+
+// A real full disk: the executable, which keeps its length, is saved in place over its own bytes;
+// a backup, a new file, does not fit, and the message names the full disk.
+TEST_F(SaveFaults, ARealFullDiskTakesTheExecutableInPlaceButNoBackup) {
+    quindle::testing::SmallDisk disk(dir / "disk", 6 << 20);
+    if (!disk.ok()) GTEST_SKIP() << disk.why();
+    const fs::path onDisk = WriteExe(quindle::testing::BuildStockImage(), "disk/gta-vc.exe");
+    dialogs.Clear();
+    Open(onDisk);
+    ASSERT_TRUE(form2->isVisible());
+    disk.LeaveFree(0);
+
+    const fs::path fullBackup = dir / "disk" / "gta-vc.bak";
+    SaveWithBackup(fullBackup);
+    EXPECT_FALSE(SuccessShown());
+    EXPECT_TRUE(dialogs.calls().back().text.contains("There is no space left on the disk that holds " +
+                                                     ToQString(fullBackup) + "."))
+        << dialogs.calls().back().text.toStdString();
+    EXPECT_EQ(ReadFileBytes(onDisk), quindle::testing::BuildStockImage());
+
+    dialogs.Clear();
+    dialogs.Answer(Answer::No);
+    form2->Save->click();
+    EXPECT_TRUE(SuccessShown());
+    EXPECT_EQ(ReadFileBytes(onDisk), image.ImageData());
+    EXPECT_EQ(Names(dir / "disk"), (std::set<std::string>{"filler", "gta-vc.exe"}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ using quindle::testing::ReadFileBytes;
 
 const QString kCannotOpen =
     "ERROR: File can't be opened!\nIf gta-vc.exe is set to read-only, u hella sux!\nRight-click the file and uncheck it!";
+const QString kWindowStaysOpen = "The window stays open so that your changes are not lost.";
 
 class SaveTest : public GuiTest {
 protected:
@@ -128,19 +129,25 @@ TEST_F(SaveTest, AFailedBackupStopsTheSave) {
     }
 }
 
-// Whatever step of writing the executable fails, the file on disk keeps its bytes, the user sees
-// the can't-open message and no success. Root may write read-only files, so a read-only
-// executable is shown by the open for writing failing, as it does for a read-only file.
-TEST_F(SaveTest, AFailedWriteLeavesTheExecutableAsItWas) {
+// Whatever step of writing the executable fails, the file on disk keeps its bytes and no success
+// is shown. A file that cannot be opened for writing gets the designed message (root may write
+// read-only files, so a read-only executable is shown by the open for writing failing, as it does
+// for a read-only file); every other failure a message of its own that names the cause and says
+// that the executable is unchanged.
+TEST_F(SaveTest, AFailedWriteLeavesTheExecutableAsItWasAndSaysWhy) {
+    const QString unchanged = "The executable on disk is unchanged, and your changes are still here";
     struct Case {
         const char* what;
         FailingFileOps ops;
+        QString cause;  // empty: the designed message
     } cases[] = {
-        {"the executable is read-only", FailingFileOps({FailStep::Open, 1})},
-        {"no temporary file can be made beside it", FailingFileOps({FailStep::Open, 2})},
-        {"the disk fills up", FailingFileOps({FailStep::Write, 1, 100000})},
-        {"the data cannot be synced", FailingFileOps({FailStep::Sync, 1})},
-        {"the temporary cannot be renamed over it", FailingFileOps({FailStep::Rename, 1})},
+        {"the executable is read-only", FailingFileOps({FailStep::Open, 1}), {}},
+        {"the data cannot be synced", FailingFileOps({FailStep::Sync, 1}),
+         "The system reported an error for " + ToQString(exe) + ": "},
+        {"the temporary reads back changed", FailingFileOps({FailStep::Differs, 1}),
+         "The file " + ToQString(exe) + " did not hold what was written when it was read back"},
+        {"in place, the disk is full", FailingFileOps({FailStep::Create, 0}, {FailStep::Write, 1, 100000}),
+         "There is no space left on the disk that holds " + ToQString(exe) + "."},
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -150,8 +157,17 @@ TEST_F(SaveTest, AFailedWriteLeavesTheExecutableAsItWas) {
         dialogs.Answer(Answer::No);
         form2->Save->click();
 
-        ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Message}));
-        EXPECT_EQ(dialogs.calls()[1].text, kCannotOpen);
+        if (c.cause.isEmpty()) {
+            ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Message}));
+            EXPECT_EQ(dialogs.calls()[1].text, kCannotOpen);
+        } else {
+            ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::MessageDlg}));
+            const DialogCall& error = dialogs.calls()[1];
+            EXPECT_EQ(error.type, MessageType::Error);
+            EXPECT_TRUE(error.text.startsWith("ERROR: " + ToQString(exe) + " could not be saved!\n" + c.cause))
+                << error.text.toStdString();
+            EXPECT_TRUE(error.text.contains(unchanged)) << error.text.toStdString();
+        }
         ExpectUntouched();
         EXPECT_EQ(FilesInFolder(), 1u);
         EXPECT_EQ(image.ImageData(), imageBefore);
@@ -165,14 +181,61 @@ TEST_F(SaveTest, AFailedWriteLeavesTheExecutableAsItWas) {
     EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
 }
 
-// The executable replaced by a folder after the open cannot be saved over.
+// No temporary file can be made beside the executable, or the disk has no room for one: the
+// executable is written in place, read back, and the save succeeds as the user expects.
+TEST_F(SaveTest, WithoutATemporaryFileTheExecutableIsWrittenInPlace) {
+    struct Case {
+        const char* what;
+        FailingFileOps ops;
+    } cases[] = {
+        {"the folder lets no file be made", FailingFileOps({FailStep::Create, 0})},
+        {"the disk fills up with the temporary", FailingFileOps({FailStep::Write, 1, 100000})},
+    };
+    for (Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        quindle::testing::WriteFileBytes(exe, original);
+        fileOps.target = &c.ops;
+        dialogs.Clear();
+        dialogs.Answer(Answer::No);
+        form2->Save->click();
+        EXPECT_EQ(dialogs.calls().back().text, "Save was successful!");
+        EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
+        EXPECT_EQ(FilesInFolder(), 1u);
+    }
+}
+
+// A write in place that fails, and whose write back fails too, leaves a damaged executable: the
+// message says so and names the backup this save made, to restore it from.
+TEST_F(SaveTest, ADamagedExecutableIsReportedWithItsBackup) {
+    // The backup's temporary is the first file made, the executable's the second (refused); the
+    // syncs are the backup's, the write in place's and the write back's.
+    FailingFileOps ops({FailStep::Create, 2}, {FailStep::Sync, 2}, {FailStep::Sync, 3});
+    fileOps.target = &ops;
+    const auto backup = dir / "gta-vc.bak";
+    dialogs.Answer(Answer::Yes);
+    dialogs.Confirm(ToQString(backup));
+    form2->Save->click();
+
+    ASSERT_EQ(dialogs.kinds(),
+              (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::MessageDlg}));
+    const QString text = dialogs.calls()[2].text;
+    EXPECT_TRUE(text.contains("The executable on disk is damaged")) << text.toStdString();
+    EXPECT_TRUE(text.contains("restore it from the backup " + ToQString(backup) + ".")) << text.toStdString();
+    EXPECT_EQ(ReadFileBytes(backup), original);
+    EXPECT_EQ(FilesInFolder(), 2u);
+}
+
+// The executable replaced by a folder after the open cannot be saved over, and the message says
+// what changed since the open.
 TEST_F(SaveTest, AnExecutableThatBecameAFolderIsNotReplaced) {
     std::filesystem::remove(exe);
     std::filesystem::create_directory(exe);
     dialogs.Answer(Answer::No);
     form2->Save->click();
-    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Message}));
-    EXPECT_EQ(dialogs.calls()[1].text, kCannotOpen);
+    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::MessageDlg}));
+    EXPECT_TRUE(dialogs.calls()[1].text.contains("Since it was opened, a folder or something else than a file has "
+                                                 "taken the place of " + ToQString(exe)))
+        << dialogs.calls()[1].text.toStdString();
     EXPECT_TRUE(std::filesystem::is_directory(exe));
 }
 
@@ -251,7 +314,20 @@ TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen) {
     EXPECT_FALSE(form2->close());
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::SystemMessageBox, DialogKind::MessageDlg,
                                                         DialogKind::Message}));
-    EXPECT_EQ(dialogs.calls()[2].text, kCannotOpen);
+    EXPECT_TRUE(dialogs.calls()[2].text.startsWith(kCannotOpen));
+    EXPECT_TRUE(dialogs.calls()[2].text.endsWith(kWindowStaysOpen)) << dialogs.calls()[2].text.toStdString();
+    EXPECT_TRUE(form2->isVisible());
+    EXPECT_FALSE(exitCode.has_value());
+
+    // So does any other failure of the write, and its message says so.
+    FailingFileOps failingSync({FailStep::Sync, 1});
+    fileOps.target = &failingSync;
+    dialogs.Clear();
+    dialogs.Answer(Answer::Yes);
+    dialogs.Answer(Answer::No);
+    EXPECT_FALSE(form2->close());
+    EXPECT_EQ(dialogs.kinds().back(), DialogKind::MessageDlg);
+    EXPECT_TRUE(dialogs.calls().back().text.contains("The executable on disk is unchanged. " + kWindowStaysOpen));
     EXPECT_TRUE(form2->isVisible());
     EXPECT_FALSE(exitCode.has_value());
 
@@ -264,6 +340,7 @@ TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen) {
     dialogs.Confirm(ToQString(dir / "gta-vc.bak"));
     EXPECT_FALSE(form2->close());
     EXPECT_EQ(dialogs.kinds().back(), DialogKind::MessageDlg);
+    EXPECT_TRUE(dialogs.calls().back().text.endsWith(kWindowStaysOpen));
     EXPECT_TRUE(form2->isVisible());
     EXPECT_FALSE(exitCode.has_value());
     ExpectUntouched();

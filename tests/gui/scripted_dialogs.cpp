@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "gui/qt_dialogs.h"
+
 namespace quindle::gui::testing {
 
 const char* DialogKindName(DialogKind kind) {
@@ -140,9 +142,19 @@ bool ScriptedDialogs::ExecuteSave(FileDialogSpec& dialogSettings) {
     DialogCall call;
     call.kind = DialogKind::Save;
     call.dialogSettings = dialogSettings;
-    const bool confirmed = NextFile(call, dialogSettings);
-    Record(call);
-    return confirmed;
+    for (;;) {
+        FileDialogSpec tried = dialogSettings;
+        const bool confirmed = NextFile(call, tried);
+        if (confirmed) {
+            if (const QString refusal = FileDialogRefusal(dialogSettings, tried.fileName); !refusal.isEmpty()) {
+                call.refusals << refusal;
+                continue;
+            }
+        }
+        dialogSettings = tried;
+        Record(call);
+        return confirmed;
+    }
 }
 
 }  // namespace quindle::gui::testing

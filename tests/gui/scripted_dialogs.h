@@ -8,6 +8,8 @@
 #include <ostream>
 #include <vector>
 
+#include <QStringList>
+
 #include "gui/dialogs.h"
 
 // gtest prints QStrings readably.
@@ -28,6 +30,7 @@ struct DialogCall {
     MessageButtons buttons = MessageButtons::Ok;
     OwnButton ownButton;  // MessageDlg with a button of its own look; empty caption otherwise
     FileDialogSpec dialogSettings;  // Open and Save: the dialog as it was run
+    QStringList refusals;           // Save: what the dialog said turning down names, in order
 };
 
 std::ostream& operator<<(std::ostream& out, const DialogCall& call);
@@ -38,7 +41,8 @@ public:
 
     // The answer to the next MessageDlg or SystemMessageBox.
     void Answer(quindle::gui::Answer answer);
-    // The next ExecuteOpen or ExecuteSave confirms this file name, or is cancelled.
+    // The next ExecuteOpen or ExecuteSave confirms this file name, or is cancelled. A save dialog
+    // turns down a name as the real one does (FileDialogRefusal) and stays open for the next.
     void Confirm(const QString& fileName);
     void Cancel();
     // Runs while a dialog is "open", after the call is recorded (a test may change files then).

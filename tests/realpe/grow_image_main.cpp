@@ -30,7 +30,7 @@ int main(int argc, char** argv) {
         std::cerr << e.what() << "\n";
         return 3;
     }
-    if (const FileResult written = WriteFileAtomically(argv[2], image.ImageData()); !written) {
+    if (const FileResult written = WriteWholeFile(argv[2], image.ImageData()); !written) {
         std::cerr << written.error << "\n";
         return 2;
     }
