@@ -1,6 +1,7 @@
 #include "support/run_process.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "support/temp_dir.h"
 
@@ -79,12 +80,24 @@ int Run(const std::string& program, const std::vector<std::string>& args, const 
     startup.hStdOutput = out;
     startup.hStdError = err;
     PROCESS_INFORMATION process{};
-    const BOOL started = ::CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0,
-                                          nullptr, nullptr, &startup, &process);
+    // Under Wine a start can fail now and then while many test programs start side by side; a
+    // program that cannot be started at all still fails after the last try, with the system's code.
+    constexpr int kTries = 5;
+    BOOL started = FALSE;
+    DWORD startError = 0;
+    for (int attempt = 1; attempt <= kTries && !started; ++attempt) {
+        started = ::CreateProcessW(Wide(program).c_str(), commandLine.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                                   nullptr, &startup, &process);
+        if (!started) {
+            startError = ::GetLastError();
+            ::Sleep(200 * attempt);
+        }
+    }
     ::CloseHandle(in);
     ::CloseHandle(out);
     ::CloseHandle(err);
-    if (!started) throw std::runtime_error("cannot start " + program);
+    if (!started)
+        throw std::runtime_error("cannot start " + program + " (system error " + std::to_string(startError) + ")");
     ::WaitForSingleObject(process.hProcess, INFINITE);
     DWORD exitCode = 0;
     ::GetExitCodeProcess(process.hProcess, &exitCode);
