@@ -1,13 +1,12 @@
 #include "cli/set_command.h"
 
 #include <algorithm>
-#include <bit>
-#include <cstring>
 #include <ostream>
 #include <vector>
 
 #include "cli/exit_codes.h"
 #include "core/file_io.h"
+#include "core/image_journal.h"
 #include "core/path_text.h"
 #include "text/text.h"
 
@@ -15,59 +14,14 @@ namespace quindle::cli {
 
 namespace {
 
-// The bytes of the image as the report last saw them. A group changes a few hundred bytes of
-// megabytes, so each count compares the two in blocks at memcmp's speed and looks into, and
-// copies, only the blocks that differ: no copy of the image per group.
-class ChangeCounter {
-public:
-    explicit ChangeCounter(const ExecutableImage& image) : seen_(image.ImageData()) { KeepLayout(image); }
-
-    // The windows and ImageEnd as last kept, without the bytes: what a report suffix compares.
-    const ExecutableImage& Layout() const { return layout_; }
-    void KeepLayout(const ExecutableImage& image) {
-        layout_.SetWindows(image.FirstWindow(), image.SecondWindow());
-        layout_.SetImageEnd(image.ImageEnd());
-    }
-
-    // How many bytes differ from those seen; then the image's bytes are the ones seen.
-    std::size_t Update(const ExecutableImage& image) {
-        const auto& now = image.ImageData();
-        const std::size_t common = std::min(seen_.size(), now.size());
-        std::size_t changed = std::max(seen_.size(), now.size()) - common;
-        for (std::size_t at = 0; at < common; at += kBlock) {
-            const std::size_t length = std::min(kBlock, common - at);
-            if (std::memcmp(seen_.data() + at, now.data() + at, length) == 0) continue;
-            changed += DifferingBytes(seen_.data() + at, now.data() + at, length);
-            std::memcpy(seen_.data() + at, now.data() + at, length);
-        }
-        seen_.resize(now.size());
-        if (now.size() > common) std::memcpy(seen_.data() + common, now.data() + common, now.size() - common);
-        return changed;
-    }
-
-private:
-    static constexpr std::size_t kBlock = 256;
-
-    // Counted eight bytes at a time: a byte of a ^ b that is not 0 sets its top bit in `nonZero`.
-    static std::size_t DifferingBytes(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
-        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-        std::size_t count = 0;
-        std::size_t i = 0;
-        for (; i + 8 <= length; i += 8) {
-            std::uint64_t x, y;
-            std::memcpy(&x, a + i, 8);
-            std::memcpy(&y, b + i, 8);
-            const std::uint64_t d = x ^ y;
-            const std::uint64_t nonZero = (((d & kLow7) + kLow7) | d) & ~kLow7;
-            count += static_cast<std::size_t>(std::popcount(nonZero));
-        }
-        for (; i < length; ++i) count += a[i] != b[i];
-        return count;
-    }
-
-    std::vector<std::uint8_t> seen_;
-    ExecutableImage layout_;
-};
+// The windows and ImageEnd of the image, without its bytes: what a group's report compares
+// with the image after the group.
+ExecutableImage LayoutOf(const ExecutableImage& image) {
+    ExecutableImage layout;
+    layout.SetWindows(image.FirstWindow(), image.SecondWindow());
+    layout.SetImageEnd(image.ImageEnd());
+    return layout;
+}
 
 // A failed write in plain words, then the system's own.
 std::string WriteFailure(const FileResult& result) { return PlainCause(result) + " (" + result.error + ")"; }
@@ -144,21 +98,24 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
         }
         if (paths_.Given()) paths_.Load();
         std::vector<std::string> report;
-        ChangeCounter changes(image);
+        // Each group's count comes from the bytes its writes replaced, not from a scan of the image.
         for (SetGroup* group : given) {
             if (std::find(changing.begin(), changing.end(), group) == changing.end()) {
                 report.push_back(std::string(group->Name()) + ": unchanged");
                 continue;
             }
+            const ExecutableImage before = LayoutOf(image);
+            ImageJournal journal(image);
             group->Apply(image);
-            const std::size_t changed = changes.Update(image);
-            report.push_back(std::string(group->Name()) + ": " + std::to_string(changed) + " bytes changed" +
-                             group->ReportSuffix(changes.Layout(), image));
-            changes.KeepLayout(image);
+            journal.Commit();
+            report.push_back(std::string(group->Name()) + ": " + std::to_string(journal.ChangedBytes()) +
+                             " bytes changed" + group->ReportSuffix(before, image));
         }
         if (paths_.Given()) {
+            ImageJournal journal(image);
             for (const std::string& note : paths_.Apply(image)) report.push_back("paths: " + note);
-            report.push_back("paths: " + std::to_string(changes.Update(image)) + " bytes changed" +
+            journal.Commit();
+            report.push_back("paths: " + std::to_string(journal.ChangedBytes()) + " bytes changed" +
                              paths_.ReportSuffix());
         }
         for (const auto& line : report) out << line << "\n";

@@ -6,6 +6,7 @@
 
 #include "core/anchor_reads.h"
 #include "core/byte_offsets.h"
+#include "core/image_journal.h"
 #include "core/sector_redirects.h"
 
 namespace quindle {

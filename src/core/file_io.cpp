@@ -173,13 +173,41 @@ int ReadAll(FileOps& ops, const fs::path& path, std::vector<std::uint8_t>& bytes
     return 0;
 }
 
+// Reads the file through `ops` piece by piece into one small buffer and compares each piece with
+// `bytes` as it comes: 0 and `same`, or the errno. Nothing the size of the file is allocated.
+int CompareWithFile(FileOps& ops, const fs::path& path, std::span<const std::uint8_t> bytes, bool& same) {
+    same = false;
+    OpenFile file(ops.Open(PathToUtf8(path), native::kOpenToRead, 0));
+    if (file.fd < 0) return errno != 0 ? errno : EIO;
+    std::vector<std::uint8_t> piece(kReadPiece);
+    std::size_t compared = 0;
+    bool differs = false;
+    for (;;) {
+        const long count = ops.Read(file.fd, piece.data(), piece.size());
+        if (count < 0 && errno == EINTR) continue;
+        if (count < 0) return errno != 0 ? errno : EIO;
+        if (count == 0) break;
+        const auto length = static_cast<std::size_t>(count);
+        // A file longer than `bytes` differs; it is still read to its end, as a whole read would.
+        if (differs || length > bytes.size() - compared ||
+            std::memcmp(piece.data(), bytes.data() + compared, length) != 0) {
+            differs = true;
+            continue;
+        }
+        compared += length;
+    }
+    file.Close(ops);
+    same = !differs && compared == bytes.size();
+    return 0;
+}
+
 // The file read back through `ops` must hold exactly `bytes`.
 FileResult ReadBack(FileOps& ops, const fs::path& path, const fs::path& named, std::span<const std::uint8_t> bytes) {
-    std::vector<std::uint8_t> check;
-    if (const int error = ReadAll(ops, path, check, bytes.size())) {
+    bool same = false;
+    if (const int error = CompareWithFile(ops, path, bytes, same)) {
         return SystemFailure("cannot read back", named, error);
     }
-    if (!std::equal(check.begin(), check.end(), bytes.begin(), bytes.end())) {
+    if (!same) {
         return Failure(FileFailure::ReadBackDiffers, 0, named,
                        "the file " + PathToUtf8(named) + " does not hold what was written to it");
     }

@@ -12,6 +12,7 @@
 
 #include "core/byte_offsets.h"
 #include "core/file_io.h"
+#include "core/image_journal.h"
 #include "core/variant_probes.h"
 
 namespace quindle {
@@ -43,6 +44,33 @@ ExecutableImage::ExecutableImage(std::vector<std::uint8_t> bytes) : data_(std::m
     if (data_.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         throw Refusal("The file is too large: an executable must be smaller than 2 GiB.");
     }
+}
+
+ExecutableImage::ExecutableImage(const ExecutableImage& other)
+    : data_(other.data_), first_(other.first_), second_(other.second_), imageEnd_(other.imageEnd_) {}
+
+ExecutableImage& ExecutableImage::operator=(const ExecutableImage& other) {
+    data_ = other.data_;
+    first_ = other.first_;
+    second_ = other.second_;
+    imageEnd_ = other.imageEnd_;
+    return *this;
+}
+
+ExecutableImage::ExecutableImage(ExecutableImage&& other) noexcept
+    : data_(std::move(other.data_)), first_(other.first_), second_(other.second_), imageEnd_(other.imageEnd_) {}
+
+ExecutableImage& ExecutableImage::operator=(ExecutableImage&& other) noexcept {
+    data_ = std::move(other.data_);
+    first_ = other.first_;
+    second_ = other.second_;
+    imageEnd_ = other.imageEnd_;
+    return *this;
+}
+
+void ExecutableImage::Store(std::size_t at, std::span<const std::uint8_t> bytes) {
+    if (journal_ != nullptr) journal_->Record(at, std::span(data_).subspan(at, bytes.size()));
+    std::copy(bytes.begin(), bytes.end(), data_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 
 namespace {
@@ -197,8 +225,7 @@ void ExecutableImage::WriteBytes(std::int32_t address, std::span<const std::uint
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
         throw InvalidOffsetAbort(address);
     }
-    const std::size_t at = SpanAt(address, static_cast<std::int32_t>(bytes.size()));
-    std::copy(bytes.begin(), bytes.end(), data_.begin() + static_cast<std::ptrdiff_t>(at));
+    Store(SpanAt(address, static_cast<std::int32_t>(bytes.size())), bytes);
 }
 
 void ExecutableImage::WriteByte(std::int32_t address, std::uint8_t value) {
@@ -237,8 +264,7 @@ void ExecutableImage::WriteIntAtOffset(std::int64_t offset, std::int32_t value) 
     if (offset < 0 || offset + 4 > static_cast<std::int64_t>(data_.size())) {
         throw InvalidOffsetAbort(static_cast<std::int32_t>(offset));
     }
-    const auto bytes = LittleEndian(value);
-    std::copy(bytes.begin(), bytes.end(), data_.begin() + static_cast<std::ptrdiff_t>(offset));
+    Store(static_cast<std::size_t>(offset), LittleEndian(value));
 }
 
 namespace {

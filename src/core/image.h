@@ -41,9 +41,17 @@ const char* VariantName(Variant variant);
 
 enum class FileAccess { ReadOnly, ReadWrite };
 
+class ImageJournal;
+
 class ExecutableImage {
 public:
     ExecutableImage() = default;
+    // A copy is an image of its own: the journal recording writes to this one (image_journal.h)
+    // stays with it.
+    ExecutableImage(const ExecutableImage& other);
+    ExecutableImage& operator=(const ExecutableImage& other);
+    ExecutableImage(ExecutableImage&& other) noexcept;
+    ExecutableImage& operator=(ExecutableImage&& other) noexcept;
     // An image over bytes already in memory (tests, fuzzing, the command line's dry runs).
     explicit ExecutableImage(std::vector<std::uint8_t> bytes);
 
@@ -93,6 +101,10 @@ public:
     std::int32_t FindAnchor(const Anchor& anchor) const { return FindIntPair(anchor.first, anchor.second); }
 
 private:
+    friend class ImageJournal;
+
+    // Every write ends here, so that a journal open on the image sees the bytes it replaces.
+    void Store(std::size_t at, std::span<const std::uint8_t> bytes);
     bool ProbeIs(std::int32_t gameAddress, std::uint8_t value) const;
     std::int32_t ShiftForVariant(std::int32_t address) const;
     // Offset of `span` bytes at `address`, or InvalidOffsetAbort when any of them lies outside.
@@ -102,16 +114,7 @@ private:
     SectionWindow first_;
     SectionWindow second_;
     std::int32_t imageEnd_ = 0;
+    ImageJournal* journal_ = nullptr;
 };
-
-// Runs a patch on a copy of the image (buffer, windows, ImageEnd) and puts the copy in
-// place only when the patch completed: a patch that throws leaves the image as it was,
-// whatever step failed.
-template <typename Patch>
-void ApplyAsTransaction(ExecutableImage& image, Patch&& patch) {
-    ExecutableImage copy = image;
-    patch(copy);
-    image = std::move(copy);
-}
 
 }  // namespace quindle

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "core/id_table_locator.h"
+#include "core/image_journal.h"
 #include "core/limits.h"
 #include "core/map_limits.h"
 #include "core/section_table.h"

@@ -1,5 +1,7 @@
 #include "core/node_limits.h"
 
+#include "core/image_journal.h"
+
 namespace quindle {
 
 NodeLimits ReadNodeLimits(const ExecutableImage& image) {

@@ -1,5 +1,7 @@
 #include "core/streaming_memory.h"
 
+#include "core/image_journal.h"
+
 namespace quindle {
 
 namespace {

@@ -1,5 +1,6 @@
 #include "core/test_action.h"
 
+#include "core/image_journal.h"
 #include "core/test_action_sites.h"
 
 namespace quindle {

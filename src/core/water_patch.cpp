@@ -1,5 +1,7 @@
 #include "core/water_patch.h"
 
+#include "core/image_journal.h"
+
 namespace quindle {
 
 WaterCode ReadWaterCode(const ExecutableImage& image) {
