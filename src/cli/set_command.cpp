@@ -34,6 +34,26 @@ std::string StateAfter(const FileResult& result, const std::string& file, const 
     return file + " is unchanged";
 }
 
+// Inside a catch block: the failure being handled, printed, and the exit code it gives.
+// Anything else goes on to the caller.
+int ReportFailure(std::ostream& err) {
+    const auto report = [&err](const std::exception& e, int code) {
+        err << "quindle-cli set: " << e.what() << "\n";
+        return code;
+    };
+    try {
+        throw;
+    } catch (const FileError& e) {
+        return report(e, kFileError);
+    } catch (const UsageError& e) {
+        return report(e, kBadUsage);
+    } catch (const Refusal& e) {
+        return report(e, kNotSupported);
+    } catch (const InvalidOffsetAbort& e) {
+        return report(e, kNotSupported);
+    }
+}
+
 }  // namespace
 
 SetCommand::SetCommand(CLI::App& app, FileOps& fileOps) : fileOps_(fileOps), groups_(MakeSetGroups()) {
@@ -47,15 +67,47 @@ SetCommand::SetCommand(CLI::App& app, FileOps& fileOps) : fileOps_(fileOps), gro
     profiles_.AddOptions(*command_);
 }
 
+bool SetCommand::ApplyGiven(const std::vector<SetGroup*>& given, ExecutableImage& image, std::ostream& out) {
+    const CurrentValues current = ReadCurrentValues(image);
+    const std::vector<SetGroup*> changing = profiles_.Resolve(given, current);
+    for (SetGroup* group : changing) {
+        try {
+            group->Validate(current);
+        } catch (const EConvertError& e) {
+            throw UsageError(std::string(group->Name()) + ": " + e.what());
+        }
+    }
+    if (paths_.Given()) paths_.Load();
+    std::vector<std::string> report;
+    // Each group's count comes from the bytes its writes replaced, not from a scan of the image.
+    for (SetGroup* group : given) {
+        if (std::find(changing.begin(), changing.end(), group) == changing.end()) {
+            report.push_back(std::string(group->Name()) + ": unchanged");
+            continue;
+        }
+        const ExecutableImage before = LayoutOf(image);
+        ImageJournal journal(image);
+        group->Apply(image);
+        journal.Commit();
+        report.push_back(std::string(group->Name()) + ": " + std::to_string(journal.ChangedBytes()) +
+                         " bytes changed" + group->ReportSuffix(before, image));
+    }
+    if (paths_.Given()) {
+        ImageJournal journal(image);
+        for (const std::string& note : paths_.Apply(image)) report.push_back("paths: " + note);
+        journal.Commit();
+        report.push_back("paths: " + std::to_string(journal.ChangedBytes()) + " bytes changed" +
+                         paths_.ReportSuffix());
+    }
+    for (const auto& line : report) out << line << "\n";
+    return changing.empty() && !paths_.Given();
+}
+
 int SetCommand::Run(std::ostream& out, std::ostream& err) {
     try {
         profiles_.Load();
-    } catch (const FileError& e) {
-        err << "quindle-cli set: " << e.what() << "\n";
-        return kFileError;
-    } catch (const UsageError& e) {
-        err << "quindle-cli set: " << e.what() << "\n";
-        return kBadUsage;
+    } catch (...) {
+        return ReportFailure(err);
     }
     std::vector<SetGroup*> given;
     for (auto& group : groups_) {
@@ -86,51 +138,9 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
 
     bool nothingToChange = false;
     try {
-        const CurrentValues current = ReadCurrentValues(image);
-        const std::vector<SetGroup*> changing = profiles_.Resolve(given, current);
-        nothingToChange = changing.empty() && !paths_.Given();
-        for (SetGroup* group : changing) {
-            try {
-                group->Validate(current);
-            } catch (const EConvertError& e) {
-                throw UsageError(std::string(group->Name()) + ": " + e.what());
-            }
-        }
-        if (paths_.Given()) paths_.Load();
-        std::vector<std::string> report;
-        // Each group's count comes from the bytes its writes replaced, not from a scan of the image.
-        for (SetGroup* group : given) {
-            if (std::find(changing.begin(), changing.end(), group) == changing.end()) {
-                report.push_back(std::string(group->Name()) + ": unchanged");
-                continue;
-            }
-            const ExecutableImage before = LayoutOf(image);
-            ImageJournal journal(image);
-            group->Apply(image);
-            journal.Commit();
-            report.push_back(std::string(group->Name()) + ": " + std::to_string(journal.ChangedBytes()) +
-                             " bytes changed" + group->ReportSuffix(before, image));
-        }
-        if (paths_.Given()) {
-            ImageJournal journal(image);
-            for (const std::string& note : paths_.Apply(image)) report.push_back("paths: " + note);
-            journal.Commit();
-            report.push_back("paths: " + std::to_string(journal.ChangedBytes()) + " bytes changed" +
-                             paths_.ReportSuffix());
-        }
-        for (const auto& line : report) out << line << "\n";
-    } catch (const FileError& e) {
-        err << "quindle-cli set: " << e.what() << "\n";
-        return kFileError;
-    } catch (const UsageError& e) {
-        err << "quindle-cli set: " << e.what() << "\n";
-        return kBadUsage;
-    } catch (const Refusal& e) {
-        err << "quindle-cli set: " << e.what() << "\n";
-        return kNotSupported;
-    } catch (const InvalidOffsetAbort& e) {
-        err << "quindle-cli set: " << e.what() << "\n";
-        return kNotSupported;
+        nothingToChange = ApplyGiven(given, image, out);
+    } catch (...) {
+        return ReportFailure(err);
     }
 
     if (nothingToChange) {
@@ -142,6 +152,10 @@ int SetCommand::Run(std::ostream& out, std::ostream& err) {
         out << "dry run: nothing written\n";
         return kDone;
     }
+    return WriteFiles(image, out, err);
+}
+
+int SetCommand::WriteFiles(const ExecutableImage& image, std::ostream& out, std::ostream& err) {
     // Both backups come first: until they are complete, nothing is replaced.
     if (paths_.Given()) {
         if (const FileResult r = paths_.WriteBackup(fileOps_); !r) {

@@ -24,6 +24,14 @@ public:
     int Run(std::ostream& out, std::ostream& err);
 
 private:
+    // Validates and applies every given group, then the paths.ipl fitting, in memory, and prints
+    // the report; true when no group has anything to change. Throws the failures Run reports.
+    bool ApplyGiven(const std::vector<SetGroup*>& given, ExecutableImage& image, std::ostream& out);
+
+    // The backups, paths.ipl and the executable, in that order: the exit code, each failure
+    // printed with what it left on disk.
+    int WriteFiles(const ExecutableImage& image, std::ostream& out, std::ostream& err);
+
     CLI::App* command_;
     FileOps& fileOps_;
     std::string exe_;
