@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace quindle {
 
@@ -55,23 +56,34 @@ void ImageJournal::RollBack() noexcept {
 }
 
 std::size_t ImageJournal::ChangedBytes() const {
-    // Each byte's value before its first write; later writes of the same byte come after it
-    // once sorted, being recorded later.
-    struct Before {
-        std::size_t at;
-        std::uint8_t value;
-    };
-    std::vector<Before> before;
-    before.reserve(old_.size());
-    for (const Write& w : writes_) {
-        for (std::size_t i = 0; i < w.length; ++i) before.push_back({w.at + i, old_[w.saved + i]});
-    }
-    std::stable_sort(before.begin(), before.end(), [](const Before& a, const Before& b) { return a.at < b.at; });
+    // The writes by place (and, at one place, in the order they were made); writes that overlap
+    // or touch form one stretch of the image, compared as a whole.
+    std::vector<std::size_t> order(writes_.size());
+    for (std::size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [this](std::size_t a, std::size_t b) {
+        return writes_[a].at != writes_[b].at ? writes_[a].at < writes_[b].at : a < b;
+    });
     const std::vector<std::uint8_t>& data = image_.data_;
+    std::vector<std::size_t> stretch;
+    std::vector<std::uint8_t> before;
     std::size_t changed = 0;
-    for (std::size_t i = 0; i < before.size(); ++i) {
-        if (i > 0 && before[i].at == before[i - 1].at) continue;
-        if (before[i].at < data.size() && data[before[i].at] != before[i].value) ++changed;
+    for (std::size_t i = 0; i < order.size();) {
+        const std::size_t begin = writes_[order[i]].at;
+        std::size_t end = begin + writes_[order[i]].length;
+        stretch.assign(1, order[i]);
+        for (++i; i < order.size() && writes_[order[i]].at <= end; ++i) {
+            end = std::max(end, writes_[order[i]].at + writes_[order[i]].length);
+            stretch.push_back(order[i]);
+        }
+        if (end > data.size()) continue;
+        // The stretch as it was: its bytes now with each write's old bytes put back, latest
+        // first, so that every byte ends with its value from before its first write.
+        before.assign(data.begin() + static_cast<std::ptrdiff_t>(begin), data.begin() + static_cast<std::ptrdiff_t>(end));
+        std::sort(stretch.begin(), stretch.end(), std::greater<>());
+        for (const std::size_t w : stretch) {
+            std::memcpy(before.data() + (writes_[w].at - begin), old_.data() + writes_[w].saved, writes_[w].length);
+        }
+        for (std::size_t k = 0; k < before.size(); ++k) changed += before[k] != data[begin + k];
     }
     return changed;
 }
