@@ -33,8 +33,11 @@ void ImageJournal::Close() noexcept {
 }
 
 void ImageJournal::Record(std::size_t at, std::span<const std::uint8_t> replaced) {
-    writes_.push_back({at, old_.size(), replaced.size()});
+    // The old bytes first: a record never names bytes it does not hold, even when an allocation
+    // fails between the two (the write is then not made either).
+    const std::size_t saved = old_.size();
     old_.insert(old_.end(), replaced.begin(), replaced.end());
+    writes_.push_back({at, saved, replaced.size()});
 }
 
 void ImageJournal::TakeOver(const ImageJournal& inner) {
