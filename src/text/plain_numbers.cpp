@@ -69,18 +69,22 @@ constexpr std::array<char, 200> kDigitPairs = [] {
     return pairs;
 }();
 
-// The decimal digits of `kept`, `count` of them, leading zeros included, two at a time (the
-// coordinates' seven at once).
+// The seven decimal digits of `kept` (below 10^7), leading zeros included, as the bytes of one
+// little-endian word, the eighth byte 0. Built in a register and stored at once: digits stored a
+// byte or two at a time and then loaded as one word stall the processor on every coordinate.
+std::uint64_t SevenDigits(std::uint32_t kept) {
+    const auto pair = [](std::uint32_t n) {
+        std::uint16_t digits;
+        std::memcpy(&digits, &kDigitPairs[2 * n], 2);
+        return std::uint64_t{digits};
+    };
+    const std::uint32_t high = kept / 10000;
+    const std::uint32_t low = kept % 10000;
+    return std::uint64_t{'0' + high / 100} | pair(high % 100) << 8 | pair(low / 100) << 24 | pair(low % 100) << 40;
+}
+
+// The decimal digits of `kept`, `count` of them, leading zeros included, two at a time.
 void WriteDigits(std::uint32_t kept, int count, char* digits) {
-    if (count == 7) {
-        const std::uint32_t high = kept / 10000;
-        const std::uint32_t low = kept % 10000;
-        digits[0] = static_cast<char>('0' + high / 100);
-        std::memcpy(digits + 1, &kDigitPairs[2 * (high % 100)], 2);
-        std::memcpy(digits + 3, &kDigitPairs[2 * (low / 100)], 2);
-        std::memcpy(digits + 5, &kDigitPairs[2 * (low % 100)], 2);
-        return;
-    }
     int d = count;
     for (; d >= 2; d -= 2, kept /= 100) std::memcpy(digits + d - 2, &kDigitPairs[2 * (kept % 100)], 2);
     if (d == 1) digits[0] = static_cast<char>('0' + kept % 10);
@@ -117,7 +121,10 @@ double ReadPlainFloat(std::string_view text, char decimalSeparator) {
     }
     if (digits == 0 || digits > kMostPlainDigits) return StrToFloat(text, decimalSeparator);
     const auto decimals = separator ? static_cast<std::size_t>(end - separator - 1) : 0;
-    const double value = static_cast<double>(mantissa) / kExactPowers[decimals];
+    // An integer needs no division (the game's coordinates are integers; a division is the
+    // slowest step of the reading).
+    const double value = decimals == 0 ? static_cast<double>(mantissa)
+                                       : static_cast<double>(mantissa) / kExactPowers[decimals];
     return negative ? -value : value;
 }
 
@@ -157,11 +164,23 @@ std::string_view WriteSignificant(FixedText& buffer, double value, int precision
     if (exponent > rounding) return general(k);
 
     // The value is 0.d1 d2 ... d(keep) x 10^exponent; digits outside them are zeros.
-    char significant[16]{};
-    WriteDigits(kept, keep, significant);
     char* out = buffer.data();
     if (std::signbit(value)) *out++ = '-';
-    if (exponent >= 1 && digits > 0 && exponent + digits == keep) {
+    const bool usualForm = exponent >= 1 && digits > 0 && exponent + digits == keep;
+    if (usualForm && keep == 7 && std::endian::native == std::endian::little) {
+        // The coordinates' form, seven digits and the separator, is exactly one word: the integer
+        // digits stay in the low bytes, the others move up one byte to make room for the separator.
+        const std::uint64_t word = SevenDigits(kept);
+        const int low = 8 * exponent;  // exponent <= 6, as at least one digit follows the separator
+        const std::uint64_t text = (word & ((std::uint64_t{1} << low) - 1)) |
+                                   std::uint64_t{static_cast<unsigned char>(decimalSeparator)} << low |
+                                   (word >> low) << (low + 8);
+        std::memcpy(out, &text, 8);
+        return {buffer.data(), static_cast<std::size_t>(out + 8 - buffer.data())};
+    }
+    char significant[16]{};
+    WriteDigits(kept, keep, significant);
+    if (usualForm) {
         // The usual form: the kept digits with the separator after the integer ones. Both
         // copies are of a fixed size, the second one reaching past the digits into room to spare.
         std::memcpy(out, significant, 8);

@@ -95,7 +95,10 @@ TEST(WriteSignificant, WritesWhatFloatToStrFWrites) {
         ExpectSameCoordinate(spread);
         const double few = static_cast<double>(static_cast<std::int64_t>(random() % 2000000) - 1000000) /
                            std::pow(10.0, static_cast<double>(random() % 8));
-        if (few != 0) ExpectSameCoordinate(few);
+        if (few != 0) {
+            ExpectSameCoordinate(few);
+            ExpectSameText(few, 7, ',');
+        }
         const double half =
             (static_cast<double>(random() % 10000000) + 0.5) / std::pow(10.0, static_cast<double>(random() % 12));
         ExpectSameCoordinate(half);
