@@ -1,7 +1,6 @@
 #include "core/bounds.h"
 
 #include <array>
-#include <cstdio>
 #include <string>
 
 #include "core/anchor_reads.h"
@@ -58,12 +57,6 @@ std::array<std::uint8_t, 6> Instruction(const std::uint8_t (&opcode)[2], std::in
             static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 24)};
 }
 
-std::string Hex(std::int32_t value) {
-    char text[16];
-    std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(value));
-    return text;
-}
-
 std::int32_t FindOrRefuse(const ExecutableImage& image, const Anchor& anchor, const char* name) {
     const std::int32_t at = image.FindAnchor(anchor);
     if (at < 0) {
@@ -91,7 +84,7 @@ void RewriteHits(ExecutableImage& image, ByteOffsets& index, const std::uint8_t 
         const HitRange range = pattern.ranges[static_cast<std::size_t>(r)];
         if (static_cast<std::size_t>(range.last) >= hits.size()) {
             throw Refusal("The boundaries cannot be updated: the executable holds " + std::to_string(hits.size()) +
-                          " grid instructions reading " + Hex(operand) + ", fewer than the " +
+                          " grid instructions reading " + HexText(static_cast<std::uint32_t>(operand)) + ", fewer than the " +
                           std::to_string(range.last + 1) + " expected. Nothing was changed.");
         }
         for (int hit = range.first; hit <= range.last; ++hit) {

@@ -46,30 +46,8 @@ ExecutableImage::ExecutableImage(std::vector<std::uint8_t> bytes) : data_(std::m
     }
 }
 
-ExecutableImage::ExecutableImage(const ExecutableImage& other)
-    : data_(other.data_), first_(other.first_), second_(other.second_), imageEnd_(other.imageEnd_) {}
-
-ExecutableImage& ExecutableImage::operator=(const ExecutableImage& other) {
-    data_ = other.data_;
-    first_ = other.first_;
-    second_ = other.second_;
-    imageEnd_ = other.imageEnd_;
-    return *this;
-}
-
-ExecutableImage::ExecutableImage(ExecutableImage&& other) noexcept
-    : data_(std::move(other.data_)), first_(other.first_), second_(other.second_), imageEnd_(other.imageEnd_) {}
-
-ExecutableImage& ExecutableImage::operator=(ExecutableImage&& other) noexcept {
-    data_ = std::move(other.data_);
-    first_ = other.first_;
-    second_ = other.second_;
-    imageEnd_ = other.imageEnd_;
-    return *this;
-}
-
 void ExecutableImage::Store(std::size_t at, std::span<const std::uint8_t> bytes) {
-    if (journal_ != nullptr) journal_->Record(at, std::span(data_).subspan(at, bytes.size()));
+    if (journal_.journal != nullptr) journal_.journal->Record(at, std::span(data_).subspan(at, bytes.size()));
     std::copy(bytes.begin(), bytes.end(), data_.begin() + static_cast<std::ptrdiff_t>(at));
 }
 

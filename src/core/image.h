@@ -46,12 +46,6 @@ class ImageJournal;
 class ExecutableImage {
 public:
     ExecutableImage() = default;
-    // A copy is an image of its own: the journal recording writes to this one (image_journal.h)
-    // stays with it.
-    ExecutableImage(const ExecutableImage& other);
-    ExecutableImage& operator=(const ExecutableImage& other);
-    ExecutableImage(ExecutableImage&& other) noexcept;
-    ExecutableImage& operator=(ExecutableImage&& other) noexcept;
     // An image over bytes already in memory (tests, fuzzing, the command line's dry runs).
     explicit ExecutableImage(std::vector<std::uint8_t> bytes);
 
@@ -114,7 +108,16 @@ private:
     SectionWindow first_;
     SectionWindow second_;
     std::int32_t imageEnd_ = 0;
-    ImageJournal* journal_ = nullptr;
+    // The journal recording this image's writes (image_journal.h). It is not part of the image's
+    // value: a copy, or an image moved from this one, is an image of its own with no journal, and
+    // an image assigned to keeps its own.
+    struct JournalLink {
+        ImageJournal* journal = nullptr;
+        JournalLink() = default;
+        JournalLink(const JournalLink&) noexcept {}
+        JournalLink& operator=(const JournalLink&) noexcept { return *this; }
+    };
+    JournalLink journal_;
 };
 
 }  // namespace quindle

@@ -8,11 +8,11 @@ namespace quindle {
 
 ImageJournal::ImageJournal(ExecutableImage& image)
     : image_(image),
-      outer_(image.journal_),
+      outer_(image.journal_.journal),
       first_(image.first_),
       second_(image.second_),
       imageEnd_(image.imageEnd_) {
-    image.journal_ = this;
+    image.journal_.journal = this;
 }
 
 ImageJournal::~ImageJournal() {
@@ -28,7 +28,7 @@ void ImageJournal::Commit() {
 }
 
 void ImageJournal::Close() noexcept {
-    image_.journal_ = outer_;
+    image_.journal_.journal = outer_;
     open_ = false;
 }
 
