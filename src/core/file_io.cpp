@@ -147,18 +147,14 @@ int WriteAll(FileOps& ops, int fd, std::span<const std::uint8_t> bytes) {
     return 0;
 }
 
-// Reads the whole file through `ops`: 0, or the errno. A failing close after a complete read
-// takes nothing away from what was read.
-int ReadAll(FileOps& ops, const fs::path& path, std::vector<std::uint8_t>& bytes, std::size_t expected) {
-    bytes.clear();
-    OpenFile file(ops.Open(PathToUtf8(path), native::kOpenToRead, 0));
-    if (file.fd < 0) return errno != 0 ? errno : EIO;
-    // One byte more than expected shows a file that is longer without another round.
-    bytes.resize(expected + 1);
+// Reads from `fd` through `ops` to the end of the file into `bytes`, sized first for `expected`
+// bytes (only a hint: a longer file is read to its end): 0, or the errno, with `bytes` empty.
+int ReadToEnd(FileOps& ops, int fd, std::vector<std::uint8_t>& bytes, std::size_t expected) {
+    bytes.resize(expected);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) bytes.resize(bytes.size() + kReadPiece);
-        const long count = ops.Read(file.fd, bytes.data() + filled, bytes.size() - filled);
+        const long count = ops.Read(fd, bytes.data() + filled, bytes.size() - filled);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) {
             const int error = errno != 0 ? errno : EIO;
@@ -168,8 +164,19 @@ int ReadAll(FileOps& ops, const fs::path& path, std::vector<std::uint8_t>& bytes
         if (count == 0) break;
         filled += static_cast<std::size_t>(count);
     }
-    file.Close(ops);
     bytes.resize(filled);
+    return 0;
+}
+
+// Reads the whole file through `ops`: 0, or the errno. A failing close after a complete read
+// takes nothing away from what was read.
+int ReadAll(FileOps& ops, const fs::path& path, std::vector<std::uint8_t>& bytes, std::size_t expected) {
+    bytes.clear();
+    OpenFile file(ops.Open(PathToUtf8(path), native::kOpenToRead, 0));
+    if (file.fd < 0) return errno != 0 ? errno : EIO;
+    // One byte more than expected shows a file that is longer without another round.
+    if (const int error = ReadToEnd(ops, file.fd, bytes, expected + 1)) return error;
+    file.Close(ops);
     return 0;
 }
 
@@ -451,23 +458,11 @@ FileResult ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes)
         if (error != 0) return SystemFailure("cannot read", path, error);
         return Failure(FileFailure::NotAFile, 0, path, "cannot read " + PathToUtf8(path) + ": it is not a regular file");
     }
-    std::vector<std::uint8_t> buffer(static_cast<std::size_t>(length));
-    std::size_t filled = 0;
-    for (;;) {
-        // The size seen is only a hint: a file that grows meanwhile is read to its end.
-        if (filled == buffer.size()) buffer.resize(buffer.size() + kReadPiece);
-        const long count = native::ReadSome(fd, buffer.data() + filled, buffer.size() - filled);
-        if (count < 0 && errno == EINTR) continue;
-        if (count < 0) {
-            const int error = errno;
-            native::CloseQuietly(fd);
-            return SystemFailure("cannot read", path, error);
-        }
-        if (count == 0) break;
-        filled += static_cast<std::size_t>(count);
-    }
+    // The size seen is only a hint: a file that grows meanwhile is read to its end.
+    std::vector<std::uint8_t> buffer;
+    const int error = ReadToEnd(DefaultFileOps(), fd, buffer, static_cast<std::size_t>(length));
     native::CloseQuietly(fd);
-    buffer.resize(filled);
+    if (error != 0) return SystemFailure("cannot read", path, error);
     bytes = std::move(buffer);
     return {};
 }

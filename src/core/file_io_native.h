@@ -40,10 +40,9 @@ void SyncFolder(const std::filesystem::path& folder);
 
 unsigned ProcessId();
 
-// Reading: open, tell the kind and length of the open file, read a piece.
+// Reading: open, and tell the kind and length of the open file (FileOps::Read reads it).
 enum class FileKind { Regular, Folder, Other };
 int OpenForReading(const std::filesystem::path& path);
 int LookAtOpenFile(int fd, FileKind& kind, std::uint64_t& length);
-long ReadSome(int fd, void* data, std::size_t size);
 
 }  // namespace quindle::native

@@ -78,8 +78,6 @@ int LookAtOpenFile(int fd, FileKind& kind, std::uint64_t& length) {
     return 0;
 }
 
-long ReadSome(int fd, void* data, std::size_t size) { return static_cast<long>(::read(fd, data, size)); }
-
 }  // namespace native
 }  // namespace quindle
 

@@ -116,7 +116,17 @@ int FileOps::Open(const std::string& path, int flags, int /*mode: Windows files 
     return Descriptor(handle, flags & (O_RDONLY | O_WRONLY | O_RDWR));
 }
 
-long FileOps::Read(int fd, void* data, std::size_t size) { return native::ReadSome(fd, data, size); }
+long FileOps::Read(int fd, void* data, std::size_t size) {
+    const HANDLE handle = HandleOf(fd);
+    if (handle == INVALID_HANDLE_VALUE) return FailWith(ERROR_INVALID_HANDLE);
+    DWORD count = 0;
+    if (!::ReadFile(handle, data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &count, nullptr)) {
+        const DWORD error = ::GetLastError();
+        if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
+        return FailWith(error);
+    }
+    return static_cast<long>(count);
+}
 
 long FileOps::Write(int fd, const void* data, std::size_t size) {
     const HANDLE handle = HandleOf(fd);
@@ -234,18 +244,6 @@ int LookAtOpenFile(int fd, FileKind& kind, std::uint64_t& length) {
     }
     length = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     return 0;
-}
-
-long ReadSome(int fd, void* data, std::size_t size) {
-    const HANDLE handle = HandleOf(fd);
-    if (handle == INVALID_HANDLE_VALUE) return FailWith(ERROR_INVALID_HANDLE);
-    DWORD count = 0;
-    if (!::ReadFile(handle, data, static_cast<DWORD>(std::min(size, kMaxTransfer)), &count, nullptr)) {
-        const DWORD error = ::GetLastError();
-        if (error == ERROR_HANDLE_EOF || error == ERROR_BROKEN_PIPE) return 0;
-        return FailWith(error);
-    }
-    return static_cast<long>(count);
 }
 
 }  // namespace native
