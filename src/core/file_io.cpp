@@ -150,7 +150,7 @@ int WriteAll(FileOps& ops, int fd, std::span<const std::uint8_t> bytes) {
 // Reads from `fd` through `ops` to the end of the file into `bytes`, sized first for `expected`
 // bytes (only a hint: a longer file is read to its end): 0, or the errno, with `bytes` empty.
 int ReadToEnd(FileOps& ops, int fd, std::vector<std::uint8_t>& bytes, std::size_t expected) {
-    bytes.resize(expected);
+    SizeForFile(bytes, expected);
     std::size_t filled = 0;
     for (;;) {
         if (filled == bytes.size()) bytes.resize(bytes.size() + kReadPiece);
@@ -439,6 +439,15 @@ FileResult WriteWholeFile(const fs::path& path, std::span<const std::uint8_t> by
     return inPlace;
 }
 
+void SizeForFile(std::vector<std::uint8_t>& bytes, std::size_t size) {
+    bytes.clear();
+    if (bytes.capacity() < size) {
+        bytes.shrink_to_fit();
+        native::ReserveLargeBuffer(bytes, size);
+    }
+    bytes.resize(size);
+}
+
 FileResult ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes) {
     bytes.clear();
     const int fd = native::OpenForReading(path);
@@ -458,9 +467,10 @@ FileResult ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes)
         if (error != 0) return SystemFailure("cannot read", path, error);
         return Failure(FileFailure::NotAFile, 0, path, "cannot read " + PathToUtf8(path) + ": it is not a regular file");
     }
-    // The size seen is only a hint: a file that grows meanwhile is read to its end.
+    // The size seen is only a hint: a file that grows meanwhile is read to its end. One byte more
+    // than the size shows the end without growing the buffer.
     std::vector<std::uint8_t> buffer;
-    const int error = ReadToEnd(DefaultFileOps(), fd, buffer, static_cast<std::size_t>(length));
+    const int error = ReadToEnd(DefaultFileOps(), fd, buffer, static_cast<std::size_t>(length) + 1);
     native::CloseQuietly(fd);
     if (error != 0) return SystemFailure("cannot read", path, error);
     bytes = std::move(buffer);

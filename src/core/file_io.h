@@ -90,6 +90,10 @@ FileResult WriteWholeFile(const std::filesystem::path& path, std::span<const std
 // a folder. The open of the executable asks this, so that work is not lost at the save.
 FileResult CheckWritable(const std::filesystem::path& path, FileOps& ops = DefaultFileOps());
 
+// Makes `bytes` `size` zero bytes, to be filled with a file's contents: a large buffer is laid out
+// so that its first filling does not take a fault for every small page.
+void SizeForFile(std::vector<std::uint8_t>& bytes, std::size_t size);
+
 // Reads the whole file; on failure `bytes` is left empty.
 FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
 

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <vector>
 
 namespace quindle::native {
 
@@ -39,6 +40,12 @@ void RemoveQuietly(const std::filesystem::path& path);
 void SyncFolder(const std::filesystem::path& folder);
 
 unsigned ProcessId();
+
+// Reserves room for `size` bytes in the empty `bytes`, where the system can back it with big
+// pages: on a Linux virtual machine each small page touched for the first time costs
+// microseconds, and a 4.4 MB image has more than a thousand of them. Only a layout: the room is
+// there however the system takes the advice.
+void ReserveLargeBuffer(std::vector<std::uint8_t>& bytes, std::size_t size);
 
 // Reading: open, and tell the kind and length of the open file (FileOps::Read reads it).
 enum class FileKind { Regular, Folder, Other };

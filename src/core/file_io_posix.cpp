@@ -2,6 +2,7 @@
 #ifndef _WIN32
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -29,6 +30,14 @@ int FileOps::Close(int fd) { return ::close(fd); }
 int FileOps::Rename(const std::string& from, const std::string& to) { return ::rename(from.c_str(), to.c_str()); }
 
 namespace native {
+
+namespace {
+#ifdef MADV_COLLAPSE
+constexpr int kCollapse = MADV_COLLAPSE;
+#else
+constexpr int kCollapse = 25;  // Linux's number, for C library headers older than the call
+#endif
+}  // namespace
 
 const int kOpenToWriteExisting = O_WRONLY | O_NONBLOCK | O_CLOEXEC;
 const int kOpenToCreateNew = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
@@ -67,6 +76,29 @@ void SyncFolder(const std::filesystem::path& folder) {
 }
 
 unsigned ProcessId() { return static_cast<unsigned>(::getpid()); }
+
+void ReserveLargeBuffer(std::vector<std::uint8_t>& bytes, std::size_t size) {
+#ifdef MADV_HUGEPAGE
+    constexpr std::size_t kBigPage = std::size_t{2} << 20;
+    // What the C library adds to a block it maps on its own (16 bytes before it, 8 after):
+    // a block that leaves room for them in a whole number of big pages is mapped as that many
+    // big pages, which Linux places on a big-page boundary.
+    constexpr std::size_t kBlockBookkeeping = 24;
+    if (size >= kBigPage) {
+        const std::size_t pages = (size + kBlockBookkeeping + kBigPage - 1) / kBigPage;
+        bytes.reserve(pages * kBigPage - kBlockBookkeeping);
+        const auto first = reinterpret_cast<std::uintptr_t>(bytes.data()) & ~(kBigPage - 1);
+        const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.capacity();
+        ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
+        // The library has written its bookkeeping into the first big page, which a small page now
+        // backs; a fault there would add small pages around it. Made one big page at once, it
+        // takes no more faults (Linux 6.1 and later; elsewhere the call fails and changes nothing).
+        ::madvise(reinterpret_cast<void*>(first), kBigPage, kCollapse);
+        return;
+    }
+#endif
+    bytes.reserve(size);
+}
 
 int OpenForReading(const std::filesystem::path& path) { return ::open(path.c_str(), O_RDONLY | O_CLOEXEC); }
 

@@ -223,6 +223,8 @@ void SyncFolder(const std::filesystem::path&) {}
 
 unsigned ProcessId() { return static_cast<unsigned>(::GetCurrentProcessId()); }
 
+void ReserveLargeBuffer(std::vector<std::uint8_t>& bytes, std::size_t size) { bytes.reserve(size); }
+
 int OpenForReading(const std::filesystem::path& path) {
     // Backup semantics let a folder be opened too, so that it is reported as one.
     const HANDLE handle =

@@ -96,7 +96,8 @@ bool ExecutableImage::LoadImage(const std::filesystem::path& path, FileAccess ac
         SetReason(why, "the file is too large (2 GiB or more)");
         return false;
     }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(length));
+    std::vector<std::uint8_t> bytes;
+    SizeForFile(bytes, static_cast<std::size_t>(length));
     stream.seekg(0);
     stream.read(reinterpret_cast<char*>(bytes.data()), length);
     if (stream.gcount() != length) {

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "core/file_io.h"
+#include "core/image.h"
 #include "support/failing_file_ops.h"
 #include "support/real_faults.h"
 #include "support/temp_dir.h"
@@ -419,6 +420,29 @@ TEST(ReadWholeFile, ReadsEveryByteOrReportsWhy) {
         EXPECT_FALSE(result);
         EXPECT_NE(result.error.find(path.string()), std::string::npos) << result.error;
         EXPECT_TRUE(bytes.empty());
+    }
+}
+
+// A buffer of 2 MiB or more is laid out in big pages: its room is rounded to them, and a buffer
+// that held a file before is filled again.
+TEST(ReadWholeFile, FilesAroundTheBigPageSizesAreReadExactly) {
+    constexpr std::size_t kBig = std::size_t{2} << 20;
+    TempDir dir;
+    const fs::path path = dir / "gta-vc.exe";
+    std::vector<std::uint8_t> reused;
+    for (const std::size_t size : {kBig - 25, kBig - 24, kBig, kBig + 1, 2 * kBig - 24, 2 * kBig - 23,
+                                   std::size_t{4395008}, kBig - 1}) {
+        SCOPED_TRACE(size);
+        const auto bytes = Pattern(size, static_cast<std::uint8_t>(size));
+        WriteFileBytes(path, bytes);
+        std::vector<std::uint8_t> fresh;
+        ASSERT_TRUE(ReadWholeFile(path, fresh));
+        EXPECT_TRUE(fresh == bytes);
+        ASSERT_TRUE(ReadWholeFile(path, reused));
+        EXPECT_TRUE(reused == bytes);
+        ExecutableImage image;
+        ASSERT_TRUE(image.LoadImage(path, FileAccess::ReadOnly));
+        EXPECT_TRUE(image.ImageData() == bytes);
     }
 }
 
