@@ -87,8 +87,12 @@ void ReserveLargeBuffer(std::vector<std::uint8_t>& bytes, std::size_t size) {
     if (size >= kBigPage) {
         const std::size_t pages = (size + kBlockBookkeeping + kBigPage - 1) / kBigPage;
         bytes.reserve(pages * kBigPage - kBlockBookkeeping);
-        const auto first = reinterpret_cast<std::uintptr_t>(bytes.data()) & ~(kBigPage - 1);
-        const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(bytes.data()) + bytes.capacity();
+        const auto data = reinterpret_cast<std::uintptr_t>(bytes.data());
+        const std::uintptr_t first = data & ~(kBigPage - 1);
+        const std::uintptr_t end = data + bytes.capacity();
+        // Only a block mapped afresh starts at a big page; a block the library hands out again
+        // from memory it already holds has its pages already, and is left as it is.
+        if (data - first >= static_cast<std::uintptr_t>(::sysconf(_SC_PAGESIZE))) return;
         ::madvise(reinterpret_cast<void*>(first), end - first, MADV_HUGEPAGE);
         // The library has written its bookkeeping into the first big page, which a small page now
         // backs; a fault there would add small pages around it. Made one big page at once, it
