@@ -1,5 +1,6 @@
-// Fitting a paths.ipl of the game's own size (1,171,556 bytes, nearly all of it node lines)
-// against what it costs merely to read the file and write it back once.
+// Fitting a paths.ipl of the game's own size and shape (1,171,556 bytes, about 26,600 lines, nearly
+// all of them node lines) against what it costs merely to read the file and write it back once;
+// and the same size in denser lines, which costs more per byte.
 #include <benchmark/benchmark.h>
 
 #include <vector>
@@ -15,15 +16,20 @@ namespace {
 
 using namespace quindle;
 
-const std::vector<std::uint8_t>& File() {
+const std::vector<std::uint8_t>& GameFile() {
     static const std::vector<std::uint8_t> file = testing::GameSizedPathsFile();
     return file;
 }
 
-void Describe(benchmark::State& state) {
-    state.counters["bytes"] = static_cast<double>(File().size());
-    state.counters["lines"] = static_cast<double>(SplitPathLines(File()).size());
-    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * File().size()));
+const std::vector<std::uint8_t>& DenseFile() {
+    static const std::vector<std::uint8_t> file = testing::DenseGameSizedPathsFile();
+    return file;
+}
+
+void Describe(benchmark::State& state, const std::vector<std::uint8_t>& file) {
+    state.counters["bytes"] = static_cast<double>(file.size());
+    state.counters["lines"] = static_cast<double>(SplitPathLines(file).size());
+    state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * file.size()));
 }
 
 // The floor: read the file and write it back once, atomically and synced as every write is.
@@ -31,7 +37,7 @@ struct PathsOnDisk {
     testing::TempDir dir;
     std::filesystem::path path = dir / "paths.ipl";
     std::filesystem::path copy = dir / "copy.ipl";
-    PathsOnDisk() { testing::WriteFileBytes(path, File()); }
+    explicit PathsOnDisk(const std::vector<std::uint8_t>& file) { testing::WriteFileBytes(path, file); }
 
     bool ReadAndWriteOnce() const {
         std::vector<std::uint8_t> bytes;
@@ -39,42 +45,43 @@ struct PathsOnDisk {
     }
 };
 
-// The rescaling alone, in memory: a world of extent 8000, so every coordinate is rewritten.
-void BM_FitPathLines(benchmark::State& state) {
-    const PathsOnDisk disk;
+// The rescaling alone, in memory, by `fit`: a world of extent 8000, so every coordinate is rewritten.
+template <typename Fit>
+void FitAgainstFloor(benchmark::State& state, const std::vector<std::uint8_t>& file, Fit fit) {
+    const PathsOnDisk disk(file);
     bench::RunAgainstFloor(
         state,
-        [] {
-            PathsFit fit = FitPathLines(File(), 0.0625f, 8000, '.');
-            benchmark::DoNotOptimize(fit.bytes.data());
+        [&] {
+            PathsFit fitted = fit(file, 0.0625f, 8000, '.');
+            benchmark::DoNotOptimize(fitted.bytes.data());
         },
         [&] {
             if (!disk.ReadAndWriteOnce()) state.SkipWithError("the floor's write failed");
         });
-    Describe(state);
+    Describe(state, file);
 }
+
+void BM_FitPathLines(benchmark::State& state) { FitAgainstFloor(state, GameFile(), FitPathLines); }
 BENCHMARK(BM_FitPathLines)->Unit(benchmark::kMillisecond);
+
+void BM_FitPathLinesDense(benchmark::State& state) { FitAgainstFloor(state, DenseFile(), FitPathLines); }
+BENCHMARK(BM_FitPathLinesDense)->Unit(benchmark::kMillisecond);
 
 // The same with the first fitting, kept in the tests as the reference: strings per line and
 // field, the general number routines per coordinate. What the fitting cost before.
 void BM_FitPathLinesReference(benchmark::State& state) {
-    const PathsOnDisk disk;
-    bench::RunAgainstFloor(
-        state,
-        [] {
-            PathsFit fit = testing::ReferenceFitPathLines(File(), 0.0625f, 8000, '.');
-            benchmark::DoNotOptimize(fit.bytes.data());
-        },
-        [&] {
-            if (!disk.ReadAndWriteOnce()) state.SkipWithError("the floor's write failed");
-        });
-    Describe(state);
+    FitAgainstFloor(state, GameFile(), testing::ReferenceFitPathLines);
 }
 BENCHMARK(BM_FitPathLinesReference)->Unit(benchmark::kMillisecond);
 
+void BM_FitPathLinesDenseReference(benchmark::State& state) {
+    FitAgainstFloor(state, DenseFile(), testing::ReferenceFitPathLines);
+}
+BENCHMARK(BM_FitPathLinesDenseReference)->Unit(benchmark::kMillisecond);
+
 // What the fitting does on disk: read, rescale, write the backup, then the new file.
 void BM_FitPathsOnDisk(benchmark::State& state) {
-    const PathsOnDisk disk;
+    const PathsOnDisk disk(GameFile());
     const auto target = disk.dir / "fitted.ipl";
     const auto backup = disk.dir / "paths.bak";
     bench::RunAgainstFloor(
@@ -90,7 +97,7 @@ void BM_FitPathsOnDisk(benchmark::State& state) {
         [&] {
             if (!disk.ReadAndWriteOnce()) state.SkipWithError("the floor's write failed");
         });
-    Describe(state);
+    Describe(state, GameFile());
 }
 BENCHMARK(BM_FitPathsOnDisk)->Unit(benchmark::kMillisecond);
 

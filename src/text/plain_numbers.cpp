@@ -90,11 +90,18 @@ void WriteDigits(std::uint32_t kept, int count, char* digits) {
     if (d == 1) digits[0] = static_cast<char>('0' + kept % 10);
 }
 
-std::string_view Copy(FixedText& buffer, const std::string& text) {
+// The general routine's form with `precision - k` decimals, for every value the direct way leaves
+// to it. Kept out of line: the direct way, taken for nearly every coordinate, then needs none of
+// the registers and the stack a string takes.
+[[gnu::noinline]] std::string_view WriteGeneral(FixedText& buffer, double value, int precision, int k,
+                                                char decimalSeparator) {
+    const std::string text = FloatToStrF(value, FloatFormat::Fixed, precision, precision - k, decimalSeparator);
     const std::size_t length = std::min(text.size(), buffer.size());
     std::memcpy(buffer.data(), text.data(), length);
     return {buffer.data(), length};
 }
+
+[[gnu::noinline]] int Log10Exponent(double magnitude) { return static_cast<int>(std::ceil(std::log10(magnitude))); }
 
 }  // namespace
 
@@ -130,10 +137,8 @@ double ReadPlainFloat(std::string_view text, char decimalSeparator) {
 
 std::string_view WriteSignificant(FixedText& buffer, double value, int precision, char decimalSeparator) {
     const double magnitude = std::fabs(value);
-    const auto general = [&](int k) {
-        return Copy(buffer, FloatToStrF(value, FloatFormat::Fixed, precision, precision - k, decimalSeparator));
-    };
-    const auto log10Exponent = [&] { return static_cast<int>(std::ceil(std::log10(magnitude))); };
+    const auto general = [&](int k) { return WriteGeneral(buffer, value, precision, k, decimalSeparator); };
+    const auto log10Exponent = [&] { return Log10Exponent(magnitude); };
     if (!std::isfinite(value) || magnitude == 0) return general(0);
     // Rounded to `rounding` digits at most, as FloatToStrF clamps the precision.
     const int rounding = std::clamp(precision, 1, kSourceDigits);

@@ -46,9 +46,10 @@ TEST(FitPathLinesAsTheReference, CommittedFiles) {
     }
 }
 
-TEST(FitPathLinesAsTheReference, AGameSizedFile) {
-    const auto file = testing::GameSizedPathsFile();
-    for (const float extent : kExtents) ExpectSameAsReference(file, 0.0625f, extent, '.');
+TEST(FitPathLinesAsTheReference, GameSizedFilesOfBothLineShapes) {
+    for (const auto& file : {testing::GameSizedPathsFile(), testing::DenseGameSizedPathsFile()}) {
+        for (const float extent : kExtents) ExpectSameAsReference(file, 0.0625f, extent, '.');
+    }
 }
 
 TEST(FitPathLinesAsTheReference, RandomFilesOfEveryKindOfLineAndNumber) {

@@ -3,19 +3,29 @@
 #include <array>
 #include <random>
 #include <string>
+#include <string_view>
 
 namespace quindle::testing {
 
-std::vector<std::uint8_t> GameSizedPathsFile() {
+namespace {
+
+// Pedestrian and car paths of 12 node lines each, the fields joined by `separator`, a node's
+// coordinates drawn within +-`range` (z within a tenth of it); a closing comment pads the file to
+// the game's size exactly.
+std::vector<std::uint8_t> GamePaths(std::string_view separator, int range) {
     std::mt19937 random(1171556);
-    const auto coordinate = [&](int range) { return std::to_string(static_cast<int>(random() % (2 * range)) - range); };
+    const auto coordinate = [&](int r) { return std::to_string(static_cast<int>(random() % (2 * r)) - r); };
     std::string text = "#16.00000\r\npath\r\n";
     const std::string closing = "end\r\n";
     for (int path = 0;; ++path) {
         std::string group = path % 3 == 0 ? "car, 12, -1\r\n" : "ped, 12, -1\r\n";
         for (int node = 0; node < 12; ++node) {
-            group += "\t1," + std::to_string(node == 0 ? -1 : node - 1) + ",0," + coordinate(300) + "," +
-                     coordinate(300) + "," + coordinate(30) + ",0,1,1,0,0,1\r\n";
+            const std::array<std::string, 12> fields{"1", std::to_string(node == 0 ? -1 : node - 1), "0",
+                                                     coordinate(range), coordinate(range), coordinate(range / 10),
+                                                     "0", "1", "1", "0", "0", "1"};
+            group += '\t';
+            for (std::size_t f = 0; f < fields.size(); ++f) group += (f > 0 ? std::string(separator) : "") + fields[f];
+            group += "\r\n";
         }
         if (text.size() + group.size() + closing.size() + 8 > kGamePathsFileSize) break;
         text += group;
@@ -24,6 +34,12 @@ std::vector<std::uint8_t> GameSizedPathsFile() {
     text += "# " + std::string(kGamePathsFileSize - text.size() - 4, '-') + "\r\n";
     return {text.begin(), text.end()};
 }
+
+}  // namespace
+
+std::vector<std::uint8_t> GameSizedPathsFile() { return GamePaths(", ", 2000); }
+
+std::vector<std::uint8_t> DenseGameSizedPathsFile() { return GamePaths(",", 300); }
 
 namespace {
 
