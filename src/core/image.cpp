@@ -255,8 +255,11 @@ std::size_t LeadingRun(std::span<const std::uint8_t> pattern) {
     return lead;
 }
 
-// How many of the `size` bytes from `bytes` on equal `value`, compared 32 bytes at a time.
+// How many of the `size` bytes from `bytes` on equal `value`, compared 32 bytes at a time; a run
+// of zeros (an executable's padding, often hundreds of kilobytes) a kilobyte at a time first,
+// through the C library's compare, which is many times faster than a loop.
 std::size_t RunLength(const std::uint8_t* bytes, std::size_t size, std::uint8_t value) {
+    static constexpr std::array<std::uint8_t, 1024> kZeros{};
     constexpr std::size_t kWord = sizeof(std::uint64_t);
     const std::uint64_t repeated = 0x0101010101010101ull * value;
     const auto differing = [&](std::size_t at) {
@@ -265,6 +268,11 @@ std::size_t RunLength(const std::uint8_t* bytes, std::size_t size, std::uint8_t 
         return word ^ repeated;
     };
     std::size_t at = 0;
+    if (value == 0) {
+        while (size - at >= kZeros.size() && std::memcmp(bytes + at, kZeros.data(), kZeros.size()) == 0) {
+            at += kZeros.size();
+        }
+    }
     while (at + 4 * kWord <= size &&
            (differing(at) | differing(at + kWord) | differing(at + 2 * kWord) | differing(at + 3 * kWord)) == 0) {
         at += 4 * kWord;

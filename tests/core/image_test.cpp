@@ -200,10 +200,12 @@ TEST(Search, AgreesWithTheByteByByteRuleOnRandomInputs) {
 TEST(Search, AgreesWithTheByteByByteRuleAcrossLongRuns) {
     std::mt19937 random(54321);
     for (int round = 0; round < 3000; ++round) {
+        // Every tenth image has runs of thousands of bytes, which are compared a kilobyte at a time.
+        const bool longRuns = round % 10 == 0;
         std::vector<std::uint8_t> image;
-        while (image.size() < 300) {
+        while (image.size() < (longRuns ? 8000u : 300u)) {
             const auto byte = static_cast<std::uint8_t>(random() % 3);
-            image.insert(image.end(), random() % 4 == 0 ? 1 + random() % 80 : 1, byte);
+            image.insert(image.end(), random() % 4 == 0 ? 1 + random() % (longRuns ? 3000 : 80) : 1, byte);
         }
         std::vector<std::uint8_t> pattern(1 + random() % 3, 0);  // a leading run of zeros
         for (std::size_t more = random() % 4; more > 0; --more) pattern.push_back(static_cast<std::uint8_t>(random() % 3));
