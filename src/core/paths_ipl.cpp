@@ -142,6 +142,15 @@ private:
                 break;
             }
             add(field);
+            // The usual joints, "," or ", " straight before the next field, taken at once. (The
+            // byte after a comma, and after a blank after it, is there: the line ends later.)
+            if (!kCheckEnd && c == kComma) {
+                const std::size_t joint = p[1] == ' ' ? 2 : 1;
+                if (kByteClasses[static_cast<unsigned char>(p[joint])] == kText) {
+                    p += joint;
+                    continue;
+                }
+            }
             skipBlanks();
             if (classOf() == kComma) {
                 ++p;
