@@ -2,9 +2,7 @@
 
 #include <algorithm>
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <system_error>
@@ -27,8 +25,6 @@ constexpr int kCommentDecimals = 5;
 // A node line: the fields of one node, its coordinates at 3, 4 and 5.
 constexpr std::size_t kNodeFields = 12;
 constexpr std::array<std::size_t, 3> kCoordinateFields{3, 4, 5};
-static_assert(kCoordinateFields.back() - kCoordinateFields.front() + 1 == kCoordinateFields.size(),
-              "a node line is written as the fields before its coordinates, the coordinates, the rest");
 constexpr char kQuote = '"';
 constexpr std::string_view kCrLf = "\r\n";
 
@@ -130,27 +126,13 @@ private:
         skipBlanks();
         for (ByteClass c = classOf(); c != kLineEnd; c = classOf()) {
             const char* const field = p;
-            const std::size_t run = kCheckEnd || end_ - p < 8 ? 0 : TextRun(p);
-            p += run;
-            if (run == 0 || run == 8) {
-                while ((c = classOf()) == kText) ++p;
-            }
-            c = classOf();
+            while ((c = classOf()) == kText) ++p;
             if (c == kQuoteByte) {
                 line.quoted = true;
                 while (classOf() != kLineEnd) ++p;
                 break;
             }
             add(field);
-            // The usual joints, "," or ", " straight before the next field, taken at once. (The
-            // byte after a comma, and after a blank after it, is there: the line ends later.)
-            if (!kCheckEnd && c == kComma) {
-                const std::size_t joint = p[1] == ' ' ? 2 : 1;
-                if (kByteClasses[static_cast<unsigned char>(p[joint])] == kText) {
-                    p += joint;
-                    continue;
-                }
-            }
             skipBlanks();
             if (classOf() == kComma) {
                 ++p;
@@ -163,26 +145,6 @@ private:
         }
         line.text = {start, static_cast<std::size_t>(p - start)};
         return p;
-    }
-
-    // How many of the 8 bytes from `p` are field text before a byte of another class (8 when all
-    // are), found for the 8 at once: a field is a few characters, and a loop over them would end
-    // at a branch the processor mostly guesses wrong. The bytes that end a field (codes 0 to 32,
-    // the comma, the double quote) all lie at or below the comma: the first byte there ends the
-    // field unless it is one of the few other such characters (a sign, say), which the loop then
-    // reads byte by byte (0 is returned).
-    static std::size_t TextRun(const char* p) {
-        constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7Full;
-        constexpr std::uint64_t kHigh = 0x8080808080808080ull;
-        constexpr std::uint64_t kOnes = 0x0101010101010101ull;
-        std::uint64_t bytes;
-        std::memcpy(&bytes, p, sizeof bytes);
-        // The high bit of each byte of code 0 to ',' (exactly: no carry runs between bytes).
-        const std::uint64_t low = ~(((bytes & kLow7) + (0x80 - ',' - 1) * kOnes) | bytes) & kHigh;
-        if (low == 0) return 8;
-        const auto run = static_cast<std::size_t>(
-            (std::endian::native == std::endian::little ? std::countr_zero(low) : std::countl_zero(low)) / 8);
-        return kByteClasses[static_cast<unsigned char>(p[run])] == kText ? 0 : run;
     }
 
     const char* at_;
@@ -227,15 +189,19 @@ public:
         // A tab, the fields joined with ", ", the line end.
         char* out = Room(line.text.size() + texts.size() * sizeof(FixedText) + 2 * kNodeFields + 8 + kChunk);
         *out++ = '\t';
-        out = CopyField(line.fields[0], fileEnd_, out);
-        // The fields before the coordinates, the coordinates, the fields after them.
-        for (std::size_t f = 1; f < kCoordinateFields.front(); ++f) out = CopyField(line.fields[f], fileEnd_, Joint(out));
-        for (std::size_t c = 0; c < kCoordinateFields.size(); ++c) {
+        for (std::size_t f = 0; f < kNodeFields; ++f) {
+            if (f > 0) {
+                *out++ = ',';
+                *out++ = ' ';
+            }
+            const bool coordinate = f >= kCoordinateFields.front() && f <= kCoordinateFields.back();
+            if (!coordinate) {
+                out = CopyField(line.fields[f], fileEnd_, out);
+                continue;
+            }
+            const std::size_t c = f - kCoordinateFields.front();
             const bool written = coordinates[c].data() == texts[c].data();  // not a 0 kept as read
-            out = CopyField(coordinates[c], written ? texts[c].data() + texts[c].size() : fileEnd_, Joint(out));
-        }
-        for (std::size_t f = kCoordinateFields.back() + 1; f < kNodeFields; ++f) {
-            out = CopyField(line.fields[f], fileEnd_, Joint(out));
+            out = CopyField(coordinates[c], written ? texts[c].data() + texts[c].size() : fileEnd_, out);
         }
         used_ = static_cast<std::size_t>(Copy(kCrLf, out) - bytes_.get());
         ++rescaled;
@@ -251,13 +217,6 @@ private:
     static char* Copy(std::string_view text, char* out) {
         for (const char c : text) *out++ = c;
         return out;
-    }
-
-    // The ", " between two fields of a node line.
-    static char* Joint(char* out) {
-        out[0] = ',';
-        out[1] = ' ';
-        return out + 2;
     }
 
     // A field is short: it is moved as one chunk of fixed size when that much can be read before

@@ -17,8 +17,6 @@ namespace {
 constexpr std::array<double, 23> kExactPowers{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-// A value read times these has the sign it was written with (-0 included).
-constexpr std::array<double, 2> kSigns{1.0, -1.0};
 // Up to 15 digits the integer is exact, and so is the one division by a power of ten.
 constexpr int kMostPlainDigits = 15;
 // Decimals and significant digits the general routines work with.
@@ -44,14 +42,7 @@ bool DecimalExponent(double magnitude, int precision, int& exponent, double& sca
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
     const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // magnitude in [2^binary, 2^(binary+1))
     if (binary == -1023) return false;                                    // too small to matter here
-    exponent = ((binary * 1233) >> 12) + 1;  // floor(binary x log10 2) + 1, perhaps one off
-    if (exponent >= 1 && exponent <= 21) {
-        // Set right by comparing with the powers of ten on either side, without a branch: the
-        // coordinates' exponents vary from one value to the next, and a wrong guess in the loop
-        // below costs more than the comparisons.
-        const auto at = static_cast<std::size_t>(exponent);
-        exponent += static_cast<int>(magnitude >= kExactPowers[at]) - static_cast<int>(magnitude < kExactPowers[at - 1]);
-    }
+    exponent = ((binary * 1233) >> 12) + 1;  // floor(binary x log10 2) + 1, perhaps one off: see below
     const double low = kExactPowers[static_cast<std::size_t>(precision - 1)];
     const double high = kExactPowers[static_cast<std::size_t>(precision)];
     for (int attempt = 0; attempt < 3; ++attempt) {
@@ -80,17 +71,16 @@ constexpr std::array<char, 200> kDigitPairs = [] {
 
 // The seven decimal digits of `kept` (below 10^7), leading zeros included, as the bytes of one
 // little-endian word, the eighth byte 0. Built in a register and stored at once: digits stored a
-// byte or two at a time and then loaded as one word stall the processor on every coordinate. The
-// digits are split in parallel, as eight: the word's halves take the first and the last four,
-// each half's 16-bit quarters two, each quarter's bytes one.
+// byte or two at a time and then loaded as one word stall the processor on every coordinate.
 std::uint64_t SevenDigits(std::uint32_t kept) {
-    const std::uint64_t halves = kept / 10000 | std::uint64_t{kept % 10000} << 32;
-    const std::uint64_t hundreds = ((halves * 10486) >> 20) & 0x0000007F0000007Full;  // each half / 100
-    const std::uint64_t quarters = hundreds | (halves - 100 * hundreds) << 16;
-    const std::uint64_t tens = ((quarters * 103) >> 10) & 0x000F000F000F000Full;  // each quarter / 10
-    const std::uint64_t digits = tens | (quarters - 10 * tens) << 8;
-    // Eight digits, the first of them the 0 in front of seven: it goes, and the eighth byte is 0.
-    return (digits + 0x3030303030303030ull) >> 8;
+    const auto pair = [](std::uint32_t n) {
+        std::uint16_t digits;
+        std::memcpy(&digits, &kDigitPairs[2 * n], 2);
+        return std::uint64_t{digits};
+    };
+    const std::uint32_t high = kept / 10000;
+    const std::uint32_t low = kept % 10000;
+    return std::uint64_t{'0' + high / 100} | pair(high % 100) << 8 | pair(low / 100) << 24 | pair(low % 100) << 40;
 }
 
 // The decimal digits of `kept`, `count` of them, leading zeros included, two at a time.
@@ -120,9 +110,8 @@ double ReadPlainFloat(std::string_view text, char decimalSeparator) {
     if (decimalSeparator == ' ') return StrToFloat(text, decimalSeparator);
     const char* p = text.data();
     const char* const end = p + text.size();
-    // The sign is taken without a branch: coordinates change sign at random.
     const bool negative = p != end && *p == '-';
-    p += p != end && (*p == '-' || *p == '+');
+    if (p != end && (*p == '-' || *p == '+')) ++p;
     std::uint64_t mantissa = 0;
     int digits = 0;
     const char* separator = nullptr;
@@ -143,7 +132,7 @@ double ReadPlainFloat(std::string_view text, char decimalSeparator) {
     // slowest step of the reading).
     const double value = decimals == 0 ? static_cast<double>(mantissa)
                                        : static_cast<double>(mantissa) / kExactPowers[decimals];
-    return value * kSigns[negative];
+    return negative ? -value : value;
 }
 
 std::string_view WriteSignificant(FixedText& buffer, double value, int precision, char decimalSeparator) {
@@ -181,8 +170,7 @@ std::string_view WriteSignificant(FixedText& buffer, double value, int precision
 
     // The value is 0.d1 d2 ... d(keep) x 10^exponent; digits outside them are zeros.
     char* out = buffer.data();
-    *out = '-';
-    out += std::signbit(value);
+    if (std::signbit(value)) *out++ = '-';
     const bool usualForm = exponent >= 1 && digits > 0 && exponent + digits == keep;
     if (usualForm && keep == 7 && std::endian::native == std::endian::little) {
         // The coordinates' form, seven digits and the separator, is exactly one word: the integer
