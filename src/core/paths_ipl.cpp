@@ -52,15 +52,21 @@ bool ReadComment(std::string_view line, char decimalSeparator, double& multiplie
     }
 }
 
-// The coordinate rescaled by `ratio` with 7 significant digits; a coordinate that is exactly 0
-// keeps its text. Throws EConvertError for a text that is not a number, or a result that has no
-// written form (overflow, underflow to 0).
-std::string_view RescaleCoordinate(std::string_view field, double ratio, char decimalSeparator, FixedText& buffer) {
+// The coordinate times `ratio`, or 0 for a coordinate that is exactly 0 (it keeps its text).
+// Throws EConvertError for a text that is not a number, or a result that has no written form
+// (overflow, underflow to 0).
+double ScaledCoordinate(std::string_view field, double ratio, char decimalSeparator) {
     const double value = ReadPlainFloat(field, decimalSeparator);
-    if (value == 0) return field;
+    if (value == 0) return 0;
     const double scaled = value * ratio;
     if (!std::isfinite(scaled) || scaled == 0) throw EConvertError();
-    return WriteSignificant(buffer, scaled, kSignificantDigits, decimalSeparator);
+    return scaled;
+}
+
+// The coordinate rescaled by `ratio` with 7 significant digits, or its own text for a 0.
+std::string_view RescaleCoordinate(std::string_view field, double ratio, char decimalSeparator, FixedText& buffer) {
+    const double scaled = ScaledCoordinate(field, ratio, decimalSeparator);
+    return scaled == 0 ? field : WriteSignificant(buffer, scaled, kSignificantDigits, decimalSeparator);
 }
 
 // What a byte is to the comma-text rules within a line: CR, LF and NUL end it, the other codes
@@ -181,13 +187,11 @@ public:
             AppendLine(line.text);
             return true;
         }
-        std::array<std::string_view, kCoordinateFields.size()> coordinates;
-        std::array<FixedText, kCoordinateFields.size()> texts;
-        for (std::size_t c = 0; c < kCoordinateFields.size(); ++c) {
-            coordinates[c] = RescaleCoordinate(line.fields[kCoordinateFields[c]], ratio_, separator_, texts[c]);
-        }
-        // A tab, the fields joined with ", ", the line end.
-        char* out = Room(line.text.size() + texts.size() * sizeof(FixedText) + 2 * kNodeFields + 8 + kChunk);
+        // A tab, the fields joined with ", ", the line end; each coordinate written in its place
+        // (written elsewhere and copied, its bytes would be read back before they are stored,
+        // which stalls the processor). A coordinate that is no number leaves the line unfinished:
+        // the fitting stops there and takes nothing of the buffer.
+        char* out = Room(line.text.size() + kCoordinateFields.size() * sizeof(FixedText) + 2 * kNodeFields + 8 + kChunk);
         *out++ = '\t';
         for (std::size_t f = 0; f < kNodeFields; ++f) {
             if (f > 0) {
@@ -195,13 +199,7 @@ public:
                 *out++ = ' ';
             }
             const bool coordinate = f >= kCoordinateFields.front() && f <= kCoordinateFields.back();
-            if (!coordinate) {
-                out = CopyField(line.fields[f], fileEnd_, out);
-                continue;
-            }
-            const std::size_t c = f - kCoordinateFields.front();
-            const bool written = coordinates[c].data() == texts[c].data();  // not a 0 kept as read
-            out = CopyField(coordinates[c], written ? texts[c].data() + texts[c].size() : fileEnd_, out);
+            out = coordinate ? WriteCoordinate(line.fields[f], out) : CopyField(line.fields[f], fileEnd_, out);
         }
         used_ = static_cast<std::size_t>(Copy(kCrLf, out) - bytes_.get());
         ++rescaled;
@@ -228,6 +226,13 @@ private:
             return out + field.size();
         }
         return Copy(field, out);
+    }
+
+    // The coordinate as RescaleCoordinate gives it, written at `out`.
+    char* WriteCoordinate(std::string_view field, char* out) const {
+        const double scaled = ScaledCoordinate(field, ratio_, separator_);
+        if (scaled == 0) return CopyField(field, fileEnd_, out);
+        return out + WriteSignificantAt(out, scaled, kSignificantDigits, separator_);
     }
 
     // Where `bytes` more can be written.

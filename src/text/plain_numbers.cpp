@@ -93,12 +93,11 @@ void WriteDigits(std::uint32_t kept, int count, char* digits) {
 // The general routine's form with `precision - k` decimals, for every value the direct way leaves
 // to it. Kept out of line: the direct way, taken for nearly every coordinate, then needs none of
 // the registers and the stack a string takes.
-[[gnu::noinline]] std::string_view WriteGeneral(FixedText& buffer, double value, int precision, int k,
-                                                char decimalSeparator) {
+[[gnu::noinline]] std::size_t WriteGeneral(char* start, double value, int precision, int k, char decimalSeparator) {
     const std::string text = FloatToStrF(value, FloatFormat::Fixed, precision, precision - k, decimalSeparator);
-    const std::size_t length = std::min(text.size(), buffer.size());
-    std::memcpy(buffer.data(), text.data(), length);
-    return {buffer.data(), length};
+    const std::size_t length = std::min(text.size(), sizeof(FixedText));
+    std::memcpy(start, text.data(), length);
+    return length;
 }
 
 [[gnu::noinline]] int Log10Exponent(double magnitude) { return static_cast<int>(std::ceil(std::log10(magnitude))); }
@@ -135,9 +134,9 @@ double ReadPlainFloat(std::string_view text, char decimalSeparator) {
     return negative ? -value : value;
 }
 
-std::string_view WriteSignificant(FixedText& buffer, double value, int precision, char decimalSeparator) {
+std::size_t WriteSignificantAt(char* start, double value, int precision, char decimalSeparator) {
     const double magnitude = std::fabs(value);
-    const auto general = [&](int k) { return WriteGeneral(buffer, value, precision, k, decimalSeparator); };
+    const auto general = [&](int k) { return WriteGeneral(start, value, precision, k, decimalSeparator); };
     const auto log10Exponent = [&] { return Log10Exponent(magnitude); };
     if (!std::isfinite(value) || magnitude == 0) return general(0);
     // Rounded to `rounding` digits at most, as FloatToStrF clamps the precision.
@@ -169,7 +168,7 @@ std::string_view WriteSignificant(FixedText& buffer, double value, int precision
     if (exponent > rounding) return general(k);
 
     // The value is 0.d1 d2 ... d(keep) x 10^exponent; digits outside them are zeros.
-    char* out = buffer.data();
+    char* out = start;
     if (std::signbit(value)) *out++ = '-';
     const bool usualForm = exponent >= 1 && digits > 0 && exponent + digits == keep;
     if (usualForm && keep == 7 && std::endian::native == std::endian::little) {
@@ -181,7 +180,7 @@ std::string_view WriteSignificant(FixedText& buffer, double value, int precision
                                    std::uint64_t{static_cast<unsigned char>(decimalSeparator)} << low |
                                    (word >> low) << (low + 8);
         std::memcpy(out, &text, 8);
-        return {buffer.data(), static_cast<std::size_t>(out + 8 - buffer.data())};
+        return static_cast<std::size_t>(out + 8 - start);
     }
     char significant[16]{};
     WriteDigits(kept, keep, significant);
@@ -199,7 +198,11 @@ std::string_view WriteSignificant(FixedText& buffer, double value, int precision
         if (digits > 0) *out++ = decimalSeparator;
         for (int d = 0; d < digits; ++d) *out++ = digitAt(exponent + d);
     }
-    return {buffer.data(), static_cast<std::size_t>(out - buffer.data())};
+    return static_cast<std::size_t>(out - start);
+}
+
+std::string_view WriteSignificant(FixedText& buffer, double value, int precision, char decimalSeparator) {
+    return {buffer.data(), WriteSignificantAt(buffer.data(), value, precision, decimalSeparator)};
 }
 
 }  // namespace quindle

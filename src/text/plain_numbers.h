@@ -24,5 +24,7 @@ using FixedText = std::array<char, 64>;
 // everything else, take the general route. 0 and values that are not finite are written with
 // `precision` decimals.
 std::string_view WriteSignificant(FixedText& buffer, double value, int precision, char decimalSeparator);
+// The same written at `start`, which has room for a FixedText; gives the length written.
+std::size_t WriteSignificantAt(char* start, double value, int precision, char decimalSeparator);
 
 }  // namespace quindle
