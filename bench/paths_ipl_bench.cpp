@@ -1,5 +1,5 @@
-// Fitting a paths.ipl of the game's own size and shape (1,171,556 bytes, about 26,600 lines, nearly
-// all of them node lines) against what it costs merely to read the file and write it back once;
+// Fitting a paths.ipl of the game's own size and shape (1,171,556 bytes, about 27,500 lines against
+// the game's 26,600, nearly all of them node lines) against what it costs merely to read the file and write it back once;
 // and the same size in denser lines, which costs more per byte.
 #include <benchmark/benchmark.h>
 

@@ -63,12 +63,6 @@ double ScaledCoordinate(std::string_view field, double ratio, char decimalSepara
     return scaled;
 }
 
-// The coordinate rescaled by `ratio` with 7 significant digits, or its own text for a 0.
-std::string_view RescaleCoordinate(std::string_view field, double ratio, char decimalSeparator, FixedText& buffer) {
-    const double scaled = ScaledCoordinate(field, ratio, decimalSeparator);
-    return scaled == 0 ? field : WriteSignificant(buffer, scaled, kSignificantDigits, decimalSeparator);
-}
-
 // What a byte is to the comma-text rules within a line: CR, LF and NUL end it, the other codes
 // up to 32 are blanks.
 enum ByteClass : std::uint8_t { kText, kBlank, kComma, kQuoteByte, kLineEnd };
@@ -228,7 +222,7 @@ private:
         return Copy(field, out);
     }
 
-    // The coordinate as RescaleCoordinate gives it, written at `out`.
+    // The coordinate rescaled with 7 significant digits, or its own text for a 0, written at `out`.
     char* WriteCoordinate(std::string_view field, char* out) const {
         const double scaled = ScaledCoordinate(field, ratio_, separator_);
         if (scaled == 0) return CopyField(field, fileEnd_, out);
@@ -257,8 +251,9 @@ private:
             return true;
         }
         for (const std::size_t f : kCoordinateFields) {
+            const double scaled = ScaledCoordinate(fields_[f], ratio_, separator_);
             FixedText text;
-            fields_[f] = std::string(RescaleCoordinate(fields_[f], ratio_, separator_, text));
+            if (scaled != 0) fields_[f] = std::string(WriteSignificant(text, scaled, kSignificantDigits, separator_));
         }
         std::string node = "\t";
         for (const char c : JoinCommaText(fields_)) {
