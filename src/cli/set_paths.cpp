@@ -29,7 +29,7 @@ void PathsFitting::Load() {
 }
 
 std::vector<std::string> PathsFitting::Apply(ExecutableImage& image) {
-    const PathsFit fit = FitPathsToImage(image, original_, kPathsDecimalSeparator);
+    PathsFit fit = FitPathsToImage(image, original_, kPathsDecimalSeparator);
     std::vector<std::string> notes;
     for (const PathsMessage& message : fit.messages) {
         if (message.kind == PathsMessage::Kind::Information) notes.push_back(message.text);
@@ -44,7 +44,7 @@ std::vector<std::string> PathsFitting::Apply(ExecutableImage& image) {
         case PathsOutcome::Refused:
             throw Refusal(fit.messages.back().text);
     }
-    fitted_ = fit.bytes;
+    fitted_ = std::move(fit.bytes);
     rescaled_ = fit.rescaledLines;
     removed_ = fit.removedLines;
     return notes;

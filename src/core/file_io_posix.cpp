@@ -84,7 +84,10 @@ void ReserveLargeBuffer(std::vector<std::uint8_t>& bytes, std::size_t size) {
     // a block that leaves room for them in a whole number of big pages is mapped as that many
     // big pages, which Linux places on a big-page boundary.
     constexpr std::size_t kBlockBookkeeping = 24;
-    if (size >= kBigPage) {
+    // From half a big page on, one big page costs less than the small pages it replaces (a
+    // paths.ipl of the game's size is 1.2 MB): the room rounds up to whole big pages.
+    constexpr std::size_t kSmallestLaidOut = kBigPage / 2;
+    if (size >= kSmallestLaidOut) {
         const std::size_t pages = (size + kBlockBookkeeping + kBigPage - 1) / kBigPage;
         bytes.reserve(pages * kBigPage - kBlockBookkeeping);
         const auto data = reinterpret_cast<std::uintptr_t>(bytes.data());

@@ -4,9 +4,9 @@
 #include <array>
 #include <cmath>
 #include <cstring>
-#include <memory>
 #include <system_error>
 
+#include "core/file_io.h"
 #include "core/sector_redirects.h"
 #include "text/comma_text.h"
 #include "text/plain_numbers.h"
@@ -162,14 +162,16 @@ public:
           ratio_(ratio),
           separator_(decimalSeparator),
           // A rescaled coordinate, and so its text, needs no quotes unless the separator does.
-          plainSeparator_(kByteClasses[static_cast<unsigned char>(decimalSeparator)] == kText),
-          capacity_(2 * file.size() + 256),
-          bytes_(new char[capacity_]) {}
+          plainSeparator_(kByteClasses[static_cast<unsigned char>(decimalSeparator)] == kText) {
+        // Laid out as a file's buffer (few page faults in a fresh process), and handed over as it
+        // is at the end: the fitted file is never copied.
+        SizeForFile(bytes_, 2 * file.size() + 256);
+    }
 
     void AppendLine(std::string_view line) {
         char* out = Room(line.size() + kCrLf.size());
         out = Copy(line, out);
-        used_ = static_cast<std::size_t>(Copy(kCrLf, out) - bytes_.get());
+        used_ = static_cast<std::size_t>(Copy(kCrLf, out) - Start());
     }
 
     // A line as the fitting writes it: false when it goes (no field), EConvertError from a
@@ -195,14 +197,14 @@ public:
             const bool coordinate = f >= kCoordinateFields.front() && f <= kCoordinateFields.back();
             out = coordinate ? WriteCoordinate(line.fields[f], out) : CopyField(line.fields[f], fileEnd_, out);
         }
-        used_ = static_cast<std::size_t>(Copy(kCrLf, out) - bytes_.get());
+        used_ = static_cast<std::size_t>(Copy(kCrLf, out) - Start());
         ++rescaled;
         return true;
     }
 
-    std::vector<std::uint8_t> Take() const {
-        const auto* data = reinterpret_cast<const std::uint8_t*>(bytes_.get());
-        return {data, data + used_};
+    std::vector<std::uint8_t> Take() {
+        bytes_.resize(used_);
+        return std::move(bytes_);
     }
 
 private:
@@ -229,16 +231,12 @@ private:
         return out + WriteSignificantAt(out, scaled, kSignificantDigits, separator_);
     }
 
+    char* Start() { return reinterpret_cast<char*>(bytes_.data()); }
+
     // Where `bytes` more can be written.
     char* Room(std::size_t bytes) {
-        if (capacity_ - used_ < bytes) {
-            const std::size_t capacity = std::max(2 * capacity_, used_ + bytes);
-            std::unique_ptr<char[]> grown(new char[capacity]);
-            std::memcpy(grown.get(), bytes_.get(), used_);
-            bytes_ = std::move(grown);
-            capacity_ = capacity;
-        }
-        return bytes_.get() + used_;
+        if (bytes_.size() - used_ < bytes) bytes_.resize(std::max(2 * bytes_.size(), used_ + bytes));
+        return Start() + used_;
     }
 
     // Lines with quoted fields, and every node line when the separator must be quoted: the
@@ -271,8 +269,7 @@ private:
     double ratio_;
     char separator_;
     bool plainSeparator_;
-    std::size_t capacity_;
-    std::unique_ptr<char[]> bytes_;
+    std::vector<std::uint8_t> bytes_;  // sized for the whole fitted file; the first used_ bytes written
     std::size_t used_ = 0;
     std::vector<std::string> fields_;
 };

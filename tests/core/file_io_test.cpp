@@ -423,15 +423,16 @@ TEST(ReadWholeFile, ReadsEveryByteOrReportsWhy) {
     }
 }
 
-// A buffer of 2 MiB or more is laid out in big pages: its room is rounded to them, and a buffer
+// A buffer of 1 MiB or more is laid out in big pages: its room is rounded to them, and a buffer
 // that held a file before is filled again.
 TEST(ReadWholeFile, FilesAroundTheBigPageSizesAreReadExactly) {
     constexpr std::size_t kBig = std::size_t{2} << 20;
     TempDir dir;
     const fs::path path = dir / "gta-vc.exe";
     std::vector<std::uint8_t> reused;
-    for (const std::size_t size : {kBig - 25, kBig - 24, kBig, kBig + 1, 2 * kBig - 24, 2 * kBig - 23,
-                                   std::size_t{4395008}, kBig - 1}) {
+    for (const std::size_t size : {kBig / 2 - 2, kBig / 2 - 1, kBig / 2, std::size_t{1171556}, kBig - 25, kBig - 24,
+                                   kBig, kBig + 1, 2 * kBig - 24, 2 * kBig - 23, std::size_t{4395008}, kBig - 1,
+                                   kBig / 2 - 1}) {
         SCOPED_TRACE(size);
         const auto bytes = Pattern(size, static_cast<std::uint8_t>(size));
         WriteFileBytes(path, bytes);

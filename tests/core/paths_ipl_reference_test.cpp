@@ -27,7 +27,7 @@ constexpr float kExtents[] = {4000, 8000, 7777, 3.5f, 123456, 1e-30f};
 
 TEST(FitPathLinesAsTheReference, CommittedFiles) {
     const std::string sample(testing::kSamplePaths);
-    const std::vector<std::string> files{
+    std::vector<std::string> files{
         sample,
         "#16,00000\r\n1 -1 0 36 \"-1312,5\" 0 0 1 1 0 0 1\r\n",
         "1, -1, 0, 36, -1312, 60, 0, 1, 1, 0, 0, 1\r\n2, 1, 0, 36, north, 60, 0, 1, 1, 0, 0, 1\r\n",
@@ -38,6 +38,11 @@ TEST(FitPathLinesAsTheReference, CommittedFiles) {
         "#16\r\n1,-1,0,36,-1312,6",
         "1 2 3 4 5 6 7 8 9 10 11 0",
     };
+    // Node lines so short that the fitted file is more than twice their size: the output outgrows
+    // the room it was given at first, and must keep every line written before.
+    std::string shortLines = "#16\n";
+    for (int n = 0; n < 4000; ++n) shortLines += "0,0,0," + std::to_string(n % 10) + ",1,-1,0,0,0,0,0,0\n";
+    files.push_back(shortLines);
     for (const std::string& text : files) {
         const std::vector<std::uint8_t> file(text.begin(), text.end());
         for (const float extent : kExtents) {

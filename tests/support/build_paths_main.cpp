@@ -1,0 +1,25 @@
+// Writes a generated paths.ipl of the game's size: quindle-build-paths OUT [game|dense]
+// game (default): the game's line shape; dense: the same size in shorter lines.
+#include <fstream>
+#include <iostream>
+#include <string>
+
+#include "support/generated_paths.h"
+
+int main(int argc, char** argv) {
+    using namespace quindle;
+    const std::string shape = argc > 2 ? argv[2] : "game";
+    if (argc < 2 || (shape != "game" && shape != "dense")) {
+        std::cerr << "usage: quindle-build-paths OUT [game|dense]\n";
+        return 1;
+    }
+    const auto bytes = shape == "game" ? testing::GameSizedPathsFile() : testing::DenseGameSizedPathsFile();
+    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.close();
+    if (!out) {
+        std::cerr << "cannot write " << argv[1] << "\n";
+        return 2;
+    }
+    return 0;
+}
