@@ -269,11 +269,13 @@ Attempt WriteThroughTemporary(const fs::path& target, std::span<const std::uint8
         return fail(IsDiskFull(error) ? Outcome::TryInPlace : Outcome::Failed,
                     SystemFailure("cannot write", target, error));
     }
-    if (ops.Sync(temporary.file.fd) != 0) return fail(Outcome::Failed, SystemFailure("cannot write", target, errno));
-    if (temporary.file.Close(ops) != 0) return fail(Outcome::Failed, SystemFailure("cannot write", target, errno));
+    // Read back while the disk takes the bytes in, then wait for them to be there.
+    native::StartWritingOut(temporary.file.fd);
     if (FileResult check = ReadBack(ops, temporary.path, target, bytes); !check) {
         return fail(Outcome::Failed, std::move(check));
     }
+    if (ops.Sync(temporary.file.fd) != 0) return fail(Outcome::Failed, SystemFailure("cannot write", target, errno));
+    if (temporary.file.Close(ops) != 0) return fail(Outcome::Failed, SystemFailure("cannot write", target, errno));
     if (ops.Rename(PathToUtf8(temporary.path), PathToUtf8(target)) != 0) {
         const int error = errno;
         // A folder that lets files be made but not replace the target (a sticky folder, a file

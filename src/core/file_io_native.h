@@ -39,6 +39,11 @@ void RemoveQuietly(const std::filesystem::path& path);
 // Makes a rename in `folder` durable, where the system needs that to be asked for.
 void SyncFolder(const std::filesystem::path& folder);
 
+// Asks the system to start putting what was written to `fd` on the disk, without waiting: the
+// file is read back while the disk works, and the sync that follows waits for less. Only
+// advice; where there is no such call, nothing is done.
+void StartWritingOut(int fd);
+
 unsigned ProcessId();
 
 // Reserves room for `size` bytes in the empty `bytes`, where the system can back it with big

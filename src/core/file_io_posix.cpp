@@ -75,6 +75,14 @@ void SyncFolder(const std::filesystem::path& folder) {
     ::close(fd);
 }
 
+void StartWritingOut(int fd) {
+#ifdef SYNC_FILE_RANGE_WRITE
+    ::sync_file_range(fd, 0, 0, SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+#endif
+}
+
 unsigned ProcessId() { return static_cast<unsigned>(::getpid()); }
 
 void ReserveLargeBuffer(std::vector<std::uint8_t>& bytes, std::size_t size) {

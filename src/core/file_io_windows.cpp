@@ -221,6 +221,8 @@ void RemoveQuietly(const std::filesystem::path& path) { ::DeleteFileW(path.c_str
 // Windows cannot sync a folder; the rename is as durable as Rename above made it.
 void SyncFolder(const std::filesystem::path&) {}
 
+void StartWritingOut(int) {}
+
 unsigned ProcessId() { return static_cast<unsigned>(::GetCurrentProcessId()); }
 
 void ReserveLargeBuffer(std::vector<std::uint8_t>& bytes, std::size_t size) { bytes.reserve(size); }

@@ -99,7 +99,7 @@ TEST(WriteWholeFile, EachFailureEndsInOneVersionAndNamesItsCause) {
         {"the disk fills up with the temporary", {FailStep::Write, 1, 40000}, true, true, FileFailure::None},
         {"a short write, then the disk is full", {FailStep::Write, 1, 5000, 777}, true, true, FileFailure::None},
         {"sync fails", {FailStep::Sync, 1}, false, false, FileFailure::Other},
-        {"closing the temporary fails", {FailStep::Close, 2}, false, false, FileFailure::Other},
+        {"closing the temporary fails", {FailStep::Close, 3}, false, false, FileFailure::Other},
         {"reading the temporary back fails", {FailStep::Read, 1}, false, false, FileFailure::Other},
         {"the temporary reads back changed", {FailStep::Differs, 1}, false, false, FileFailure::ReadBackDiffers},
         {"rename fails", {FailStep::Rename, 1}, false, false, FileFailure::Other},
