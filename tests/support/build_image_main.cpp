@@ -1,11 +1,13 @@
 // Writes a built stock image: quindle-build-image OUT [variant] [length]
 // variant: reference (default), variant1 .. variant4; length: 0 for the natural one.
 #include <cstdlib>
-#include <fstream>
+#include <exception>
 #include <iostream>
 #include <string>
 
+#include "core/path_text.h"
 #include "support/image_builder.h"
+#include "support/temp_dir.h"
 
 int main(int argc, char** argv) {
     using namespace quindle;
@@ -29,11 +31,10 @@ int main(int argc, char** argv) {
     }
     const std::int32_t length = argc > 3 ? static_cast<std::int32_t>(std::strtol(argv[3], nullptr, 10)) : 0;
     const auto bytes = testing::BuildStockImage(variant, length);
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::cerr << "cannot write " << argv[1] << "\n";
+    try {
+        testing::WriteFileBytes(PathFromUtf8(argv[1]), bytes);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
         return 2;
     }
     return 0;

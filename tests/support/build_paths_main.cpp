@@ -1,10 +1,12 @@
 // Writes a generated paths.ipl of the game's size: quindle-build-paths OUT [game|dense]
 // game (default): the game's line shape; dense: the same size in shorter lines.
-#include <fstream>
+#include <exception>
 #include <iostream>
 #include <string>
 
+#include "core/path_text.h"
 #include "support/generated_paths.h"
+#include "support/temp_dir.h"
 
 int main(int argc, char** argv) {
     using namespace quindle;
@@ -14,11 +16,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto bytes = shape == "game" ? testing::GameSizedPathsFile() : testing::DenseGameSizedPathsFile();
-    std::ofstream out(argv[1], std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        std::cerr << "cannot write " << argv[1] << "\n";
+    try {
+        testing::WriteFileBytes(PathFromUtf8(argv[1]), bytes);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
         return 2;
     }
     return 0;
