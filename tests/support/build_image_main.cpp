@@ -1,11 +1,9 @@
 // Writes a built stock image: quindle-build-image OUT [variant] [length]
 // variant: reference (default), variant1 .. variant4; length: 0 for the natural one.
 #include <cstdlib>
-#include <exception>
 #include <iostream>
 #include <string>
 
-#include "core/path_text.h"
 #include "support/image_builder.h"
 #include "support/temp_dir.h"
 
@@ -31,11 +29,5 @@ int main(int argc, char** argv) {
     }
     const std::int32_t length = argc > 3 ? static_cast<std::int32_t>(std::strtol(argv[3], nullptr, 10)) : 0;
     const auto bytes = testing::BuildStockImage(variant, length);
-    try {
-        testing::WriteFileBytes(PathFromUtf8(argv[1]), bytes);
-    } catch (const std::exception& error) {
-        std::cerr << error.what() << "\n";
-        return 2;
-    }
-    return 0;
+    return testing::WriteFileForTool(argv[1], bytes);
 }

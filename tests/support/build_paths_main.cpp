@@ -1,10 +1,8 @@
 // Writes a generated paths.ipl of the game's size: quindle-build-paths OUT [game|dense]
 // game (default): the game's line shape; dense: the same size in shorter lines.
-#include <exception>
 #include <iostream>
 #include <string>
 
-#include "core/path_text.h"
 #include "support/generated_paths.h"
 #include "support/temp_dir.h"
 
@@ -16,11 +14,5 @@ int main(int argc, char** argv) {
         return 1;
     }
     const auto bytes = shape == "game" ? testing::GameSizedPathsFile() : testing::DenseGameSizedPathsFile();
-    try {
-        testing::WriteFileBytes(PathFromUtf8(argv[1]), bytes);
-    } catch (const std::exception& error) {
-        std::cerr << error.what() << "\n";
-        return 2;
-    }
-    return 0;
+    return testing::WriteFileForTool(argv[1], bytes);
 }

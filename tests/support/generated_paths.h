@@ -6,10 +6,10 @@
 
 namespace quindle::testing {
 
-// A file of the game's own size and shape (1,171,556 bytes, about 26,600 lines): pedestrian and car
-// paths of 12 node lines each, their fields joined with ", " as the game's file and the fitting
-// write them, coordinates relative to their object in sixteenths of a unit (up to +-2000); a
-// closing comment pads it to the size exactly.
+// A file of the game's own size and shape (1,171,556 bytes, about 27,500 lines; the game's has
+// 26,600): pedestrian and car paths of 12 node lines each, their fields joined with ", " as the
+// game's file and the fitting write them, coordinates relative to their object in sixteenths of
+// a unit (up to +-2000); a closing comment pads it to the size exactly.
 inline constexpr std::size_t kGamePathsFileSize = 1'171'556;
 std::vector<std::uint8_t> GameSizedPathsFile();
 

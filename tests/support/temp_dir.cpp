@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <iostream>
 #include <iterator>
 #include <random>
 #include <stdexcept>
@@ -51,6 +52,16 @@ void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out) throw std::runtime_error("cannot write " + PathToUtf8(path));
+}
+
+int WriteFileForTool(const char* name, std::span<const std::uint8_t> bytes) {
+    try {
+        WriteFileBytes(PathFromUtf8(name), bytes);
+    } catch (const std::exception& error) {
+        std::cerr << error.what() << "\n";
+        return 2;
+    }
+    return 0;
 }
 
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {

@@ -26,4 +26,8 @@ private:
 void WriteFileBytes(const std::filesystem::path& path, std::span<const std::uint8_t> bytes);
 std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 
+// For the small programs that write a made-up file: writes `bytes` to the UTF-8 name `name`,
+// giving the exit code (0, or 2 with the reason on standard error).
+int WriteFileForTool(const char* name, std::span<const std::uint8_t> bytes);
+
 }  // namespace quindle::testing
