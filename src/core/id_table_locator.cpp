@@ -1,9 +1,12 @@
 #include "core/id_table_locator.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <stdexcept>
 #include <string>
+
+#include "core/map_limits.h"
 
 namespace quindle {
 
@@ -25,7 +28,9 @@ std::uint32_t LittleEndianAt(const std::uint8_t* bytes) {
 class SearchCodeOverlay {
 public:
     SearchCodeOverlay(const ExecutableImage& image, bool codeInPlace)
-        : bytes_(image.ImageData()), codeAt_(codeInPlace ? -1 : image.ToImageOffset(kIdSearchPatchAddress)) {}
+        : bytes_(image.ImageData()),
+          code_(IdSearchCodeFor(image)),
+          codeAt_(codeInPlace ? -1 : image.ToImageOffset(kIdSearchPatchAddress)) {}
 
     // The positions [begin, end) whose four bytes reach into the code (empty when it is in place).
     std::int64_t TouchedBegin() const { return codeAt_ < 0 ? 0 : codeAt_ - 3; }
@@ -39,11 +44,12 @@ public:
 
 private:
     std::uint8_t At(std::int64_t i) const {
-        if (codeAt_ >= 0 && i >= codeAt_ && i < TouchedEnd()) return kIdSearchPatch[static_cast<std::size_t>(i - codeAt_)];
+        if (codeAt_ >= 0 && i >= codeAt_ && i < TouchedEnd()) return code_[static_cast<std::size_t>(i - codeAt_)];
         return bytes_[static_cast<std::size_t>(i)];
     }
 
     const std::vector<std::uint8_t>& bytes_;
+    std::array<std::uint8_t, kIdSearchPatch.size()> code_;
     std::int64_t codeAt_;
 };
 

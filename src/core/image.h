@@ -70,6 +70,11 @@ public:
     // Which variant the probe bytes name; a probe outside the image reads as "not the probe value".
     Variant DetectVariant() const;
 
+    // The translation's first step alone: a reference-layout game address -> the game address
+    // of the same place in the opened variant (unchanged in the reference layout, and for
+    // addresses up to the image base). Code that names a place relative to itself needs it.
+    std::int32_t ShiftForVariant(std::int32_t address) const;
+
     // Game address (reference layout) or buffer offset -> buffer offset.
     // Throws InvalidOffsetAbort for an address that is in no window and not below the size.
     std::int32_t ToImageOffset(std::int32_t address) const;
@@ -100,7 +105,6 @@ private:
     // Every write ends here, so that a journal open on the image sees the bytes it replaces.
     void Store(std::size_t at, std::span<const std::uint8_t> bytes);
     bool ProbeIs(std::int32_t gameAddress, std::uint8_t value) const;
-    std::int32_t ShiftForVariant(std::int32_t address) const;
     // Offset of `span` bytes at `address`, or InvalidOffsetAbort when any of them lies outside.
     std::size_t SpanAt(std::int32_t address, std::int32_t span) const;
 

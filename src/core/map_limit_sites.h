@@ -241,7 +241,8 @@ inline constexpr IdTable kIdRecordTable{"IdRecordTable", 0x94DDD0, 20, kIdRecord
 
 // ---- The ID search code ---------------------------------------------------------------------
 // Written once per executable over the game's own search: it walks the (moved) IdPointerTable up
-// to the ID count. Its calls are relative, so it is valid only at this address.
+// to the ID count. Its calls are relative, so it is valid only at this address, and only as long
+// as the routines it calls lie where the reference layout has them (see IdSearchCodeFor).
 inline constexpr std::int32_t kIdSearchPatchAddress = 0x45E85C;
 // The game's code there starts with a short jump.
 inline constexpr std::uint8_t kIdSearchPatchStockByte = 0xEB;
@@ -255,6 +256,19 @@ inline constexpr std::array<std::uint8_t, 103> kIdSearchPatch{{
     0x00, 0x85, 0xC0, 0x59, 0x59, 0x75, 0x0A, 0x89, 0xE8, 0xB3, 0x01, 0x89,
     0x86, 0xE0, 0x1D, 0x7D, 0x00, 0x45, 0x81, 0xFD, 0x64, 0x19, 0x00, 0x00,
     0x73, 0x05, 0x84, 0xDB, 0x74, 0x9E, 0x90,
+}};
+
+// A relative call inside the ID search code: where its 32-bit displacement lies (from the
+// block's first byte; the call ends right after it) and the game routine it reaches, as a
+// reference-layout address. The bytes above hold the displacements of the reference layout.
+struct RelativeCall {
+    std::int32_t displacementAt;
+    std::int32_t target;
+    constexpr std::int32_t End() const { return displacementAt + 4; }
+};
+inline constexpr std::array<RelativeCall, 2> kIdSearchPatchCalls{{
+    {27, 0x642560},  // copies a name
+    {69, 0x642620},  // compares two names, 0 when equal
 }};
 
 }  // namespace quindle

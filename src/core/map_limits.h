@@ -68,6 +68,12 @@ constexpr std::int32_t PagesFor(std::int32_t bytes) { return (bytes / 4096 + 1) 
 // Refusal when ObjectCountAnchor is missing.
 bool AlreadyPatched(const ExecutableImage& image);
 
+// The ID search code as it must stand in this image: the designed bytes with each call's
+// displacement reaching its routine where the opened variant has it. The routines lie above the
+// variants' first shift and the code below it, so in variants 1, 2 and 4 the designed
+// displacements would land 80 bytes below, 80 and 64 bytes above the routines.
+std::array<std::uint8_t, kIdSearchPatch.size()> IdSearchCodeFor(const ExecutableImage& image);
+
 // Moves the three object pools and the two ID tables to new memory at ImageEnd and rewrites
 // every site that holds their addresses, counts and sizes; installs the ID search code the
 // first time. Expects counts within their ranges and the section table read. Runs as a

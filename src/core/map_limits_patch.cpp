@@ -87,7 +87,7 @@ private:
         if (image_.ReadByte(kIdSearchPatchAddress) != kIdSearchPatchStockByte) {
             throw InvalidOffsetAbort(kIdSearchPatchAddress);
         }
-        image_.WriteBytes(kIdSearchPatchAddress, kIdSearchPatch);
+        image_.WriteBytes(kIdSearchPatchAddress, IdSearchCodeFor(image_));
     }
 
     void WriteFamily(const CountFamily& family) {
@@ -134,6 +134,20 @@ private:
 };
 
 }  // namespace
+
+std::array<std::uint8_t, kIdSearchPatch.size()> IdSearchCodeFor(const ExecutableImage& image) {
+    std::array<std::uint8_t, kIdSearchPatch.size()> code = kIdSearchPatch;
+    const std::int32_t codeAt = image.ShiftForVariant(kIdSearchPatchAddress);
+    for (const RelativeCall& call : kIdSearchPatchCalls) {
+        // Both ends in the opened variant's own addresses; the call counts from its end.
+        const std::int32_t displacement = Plus(image.ShiftForVariant(call.target), -Plus(codeAt, call.End()));
+        for (int k = 0; k < 4; ++k) {
+            code[static_cast<std::size_t>(call.displacementAt + k)] = static_cast<std::uint8_t>(
+                static_cast<std::uint32_t>(displacement) >> (8 * k));
+        }
+    }
+    return code;
+}
 
 bool PatchMapLimits(ExecutableImage& image, std::int32_t ide, std::int32_t tobj, std::int32_t twoDfx,
                     std::int32_t id, std::int32_t txd) {

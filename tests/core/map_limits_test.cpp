@@ -128,15 +128,29 @@ void ExpectMoved(const Opened& o, const MapLimitValues& v, std::int32_t e) {
     EXPECT_EQ(ids.txds, v.txd);
 }
 
-// The ID search code as installed: the game's block with its two operands renewed.
+// The two calls of the ID search code: where each displacement lies in the block, where the
+// call ends, and the routine it reaches (reference layout).
+struct SearchCodeCall {
+    std::size_t displacementAt;
+    std::int32_t end;
+    std::int32_t target;
+};
+constexpr std::array<SearchCodeCall, 2> kSearchCodeCalls{{{27, 0x45E87B, 0x642560}, {69, 0x45E8A5, 0x642620}}};
+
+void PutInt(std::vector<std::uint8_t>& bytes, std::size_t at, std::int32_t value) {
+    for (int k = 0; k < 4; ++k) bytes[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
+}
+
+// The ID search code as installed: the game's block with its two operands renewed and each call
+// reaching its routine where the builder placed it in this variant.
 void ExpectSearchCode(const Opened& o, const MapLimitValues& v, std::int32_t e) {
     const std::int32_t at = o.builder.OffsetOf(kIdSearchPatchAddress);
     std::vector<std::uint8_t> expected(kIdSearchPatch.begin(), kIdSearchPatch.end());
-    const auto put = [&](std::size_t i, std::int32_t value) {
-        for (int k = 0; k < 4; ++k) expected[i + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(value >> (8 * k));
-    };
-    put(9, PlacementFrom(e, v).pointers);
-    put(92, v.id);
+    PutInt(expected, 9, PlacementFrom(e, v).pointers);
+    PutInt(expected, 92, v.id);
+    for (const SearchCodeCall& call : kSearchCodeCalls) {
+        PutInt(expected, call.displacementAt, o.builder.Shifted(call.target) - o.builder.Shifted(call.end));
+    }
     const auto& bytes = o.image.ImageData();
     EXPECT_TRUE(std::equal(expected.begin(), expected.end(), bytes.begin() + at));
 }
@@ -191,6 +205,33 @@ TEST(MapLimitSites, TablesHoldTheListedNumberOfSites) {
     EXPECT_EQ(kIdSearchPatch[9] | kIdSearchPatch[10] << 8 | kIdSearchPatch[11] << 16 | kIdSearchPatch[12] << 24,
               kIdPointerTable.oldBase);
     EXPECT_EQ(kIdSearchPatch[92] | kIdSearchPatch[93] << 8, kStockIdCount);
+}
+
+// The search code's calls count from their own end, which no variant moves, to the game's two
+// routines, which variants 1, 2 and 4 move by -80, +80 and +64 bytes.
+TEST(IdSearchCodeFor, EachCallReachesItsRoutineInEveryLayout) {
+    struct Row {
+        Variant variant;
+        std::int32_t length;
+        std::uint32_t copyName, compareNames;  // the two displacements
+    };
+    const std::array<Row, 6> rows{{
+        {Variant::Reference, 0, 0x1E3CE5, 0x1E3D7B},  // as designed
+        {Variant::Variant1, 0, 0x1E3C95, 0x1E3D2B},
+        {Variant::Variant2, 0, 0x1E3D35, 0x1E3DCB},
+        {Variant::Variant3, 0, 0x1E3CE5, 0x1E3D7B},
+        {Variant::Variant4, 0, 0x1E3D25, 0x1E3DBB},
+        {Variant::Reference, kSizeVariantLength, 0x1E3CE5, 0x1E3D7B},
+    }};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(VariantName(row.variant)) + " of length " + std::to_string(row.length));
+        const Opened o = OpenStock(row.variant, row.length);
+        const auto code = IdSearchCodeFor(o.image);
+        std::vector<std::uint8_t> expected(kIdSearchPatch.begin(), kIdSearchPatch.end());
+        PutInt(expected, 27, static_cast<std::int32_t>(row.copyName));
+        PutInt(expected, 69, static_cast<std::int32_t>(row.compareNames));
+        EXPECT_EQ(std::vector<std::uint8_t>(code.begin(), code.end()), expected);
+    }
 }
 
 TEST(PagesFor, AlwaysOnePageMoreThanTheBytesFill) {

@@ -19,9 +19,23 @@ using testing::Emulator;
 using testing::Layout;
 
 constexpr std::int32_t kCodeEnd = kIdSearchPatchAddress + static_cast<std::int32_t>(kIdSearchPatch.size());
-// The two game routines the search code calls: copy a name, compare two names (0 when equal).
-constexpr std::uint32_t kCopyName = 0x642560;
-constexpr std::uint32_t kCompareNames = 0x642620;
+// The two game routines the search code calls (reference layout): copy a name, compare two
+// names (0 when equal). Variants 1, 2 and 4 have them elsewhere; the builder says where.
+constexpr std::int32_t kCopyName = 0x642560;
+constexpr std::int32_t kCompareNames = 0x642620;
+// Where the call displacements lie in the block.
+constexpr std::int32_t kCopyCallDisplacement = kIdSearchPatchAddress + 27;
+constexpr std::int32_t kCompareCallDisplacement = kIdSearchPatchAddress + 69;
+
+// The game's routines where this image has them.
+struct Routines {
+    std::uint32_t copyName;
+    std::uint32_t compareNames;
+};
+
+Routines RoutinesOf(const testing::ImageBuilder& builder) {
+    return {static_cast<std::uint32_t>(builder.Shifted(kCopyName)), static_cast<std::uint32_t>(builder.Shifted(kCompareNames))};
+}
 // Where the code stores the index it found, relative to esi.
 constexpr std::uint32_t kFoundIdAt = 0x7D1DE0;
 // Its two operands that later steps of the update renew: the table address and the loop's bound.
@@ -36,8 +50,8 @@ std::int32_t PointerTableFrom(std::int32_t e, const MapLimitValues& v) {
 // The installed code as the processor reads it: whole instructions up to its last byte, its
 // calls aimed at the two game routines, every jump inside it or to its end, and its two
 // renewed operands holding the moved table and the ID count.
-DecodedStream ExpectSearchCode(const Disassembler& disassembler, const ExecutableImage& image, std::int32_t table,
-                               std::int32_t ids) {
+DecodedStream ExpectSearchCode(const Disassembler& disassembler, const ExecutableImage& image, const Routines& routines,
+                               std::int32_t table, std::int32_t ids) {
     const DecodedStream code = disassembler.StreamAt(image, kIdSearchPatchAddress, static_cast<std::int32_t>(kIdSearchPatch.size()));
     EXPECT_TRUE(code.complete) << "no instruction at 0x" << std::hex << code.stoppedAt;
     std::vector<std::int64_t> calls;
@@ -50,7 +64,7 @@ DecodedStream ExpectSearchCode(const Disassembler& disassembler, const Executabl
             EXPECT_TRUE(target >= kIdSearchPatchAddress && target <= kCodeEnd) << d.Text();
         }
     }
-    EXPECT_EQ(calls, (std::vector<std::int64_t>{kCopyName, kCompareNames}));
+    EXPECT_EQ(calls, (std::vector<std::int64_t>{routines.copyName, routines.compareNames}));
 
     const Decoded& load = code.Holding(kTableOperandSite);
     EXPECT_EQ(load.mnemonic, "mov") << load.Text();
@@ -72,10 +86,10 @@ struct Named {
 };
 
 // The search code run by the processor on the updated image, with the two game routines it
-// calls stood in for by hooks.
+// calls stood in for by hooks where the image has them.
 class SearchRun {
 public:
-    SearchRun(const ExecutableImage& image, std::int32_t table, const std::vector<Named>& entries)
+    SearchRun(const ExecutableImage& image, const Routines& routines, std::int32_t table, const std::vector<Named>& entries)
         : emulator_(image), entries_(entries) {
         emulator_.Map(kRecords, 0x10000);
         emulator_.Map(kStack, 0x10000);
@@ -87,14 +101,14 @@ public:
             emulator_.WriteInt(static_cast<std::uint32_t>(table + 4 * entries[i].id), record);
         }
         const std::array<std::uint8_t, 1> ret{0xC3};
-        emulator_.Write(kCopyName, ret);
-        emulator_.Write(kCompareNames, ret);
-        emulator_.OnReach(kCopyName, [this](Emulator& e) {
+        emulator_.Write(routines.copyName, ret);
+        emulator_.Write(routines.compareNames, ret);
+        emulator_.OnReach(routines.copyName, [this](Emulator& e) {
             const std::uint32_t esp = e.Register(UC_X86_REG_ESP);
             e.WriteText(e.ReadInt(esp + 4), e.ReadText(e.ReadInt(esp + 8)));
             ++copies_;
         });
-        emulator_.OnReach(kCompareNames, [](Emulator& e) {
+        emulator_.OnReach(routines.compareNames, [](Emulator& e) {
             const std::uint32_t esp = e.Register(UC_X86_REG_ESP);
             const bool same = e.ReadText(e.ReadInt(esp + 4)) == e.ReadText(e.ReadInt(esp + 8));
             e.SetRegister(UC_X86_REG_EAX, same ? 0 : 1);
@@ -102,6 +116,8 @@ public:
     }
 
     struct Outcome {
+        std::string stopped;  // empty when the code ran to its end
+        bool stackKept;       // esp as it was
         bool found;           // bl
         std::uint32_t stored; // at esi + 0x7D1DE0
         int copies;           // names the copy routine was asked for
@@ -116,9 +132,9 @@ public:
         emulator_.SetRegister(UC_X86_REG_EDI, kSought);
         emulator_.SetRegister(UC_X86_REG_ESI, kResult - kFoundIdAt);
         emulator_.SetRegister(UC_X86_REG_ESP, kStack + 0x8000);
-        EXPECT_EQ(emulator_.Run(kIdSearchPatchAddress, kCodeEnd, 10'000'000), "") << name;
-        EXPECT_EQ(emulator_.Register(UC_X86_REG_ESP), kStack + 0x8000) << "the stack is left as it was";
-        return {(emulator_.Register(UC_X86_REG_EBX) & 0xFF) != 0, emulator_.ReadInt(kResult), copies_};
+        const std::string stopped = emulator_.Run(kIdSearchPatchAddress, kCodeEnd, 10'000'000);
+        return {stopped, emulator_.Register(UC_X86_REG_ESP) == kStack + 0x8000,
+                (emulator_.Register(UC_X86_REG_EBX) & 0xFF) != 0, emulator_.ReadInt(kResult), copies_};
     }
 
     static constexpr std::uint32_t kUntouched = 0xDEADBEEF;
@@ -136,19 +152,25 @@ private:
 
 // Each entry below the ID count is found, by its name in capitals, after exactly as many names
 // as there are entries up to it; a name past the count or in no entry is not found.
-void ExpectSearches(const ExecutableImage& image, std::int32_t table, std::int32_t ids) {
-    const std::vector<Named> entries{
+std::vector<Named> EntriesAround(std::int32_t ids) {
+    return {
         {0, "ped_first", "PED_FIRST"},         {6499, "lamppost", "LAMPPOST"},
         {6500, "Barrel_6500", "BARREL_6500"},  {15000, "palm_tree15k", "PALM_TREE15K"},
         {ids - 1, "last_id", "LAST_ID"},       {ids, "past_the_count", "PAST_THE_COUNT"},
     };
-    SearchRun run(image, table, entries);
+}
+
+void ExpectSearches(const ExecutableImage& image, const Routines& routines, std::int32_t table, std::int32_t ids) {
+    const std::vector<Named> entries = EntriesAround(ids);
+    SearchRun run(image, routines, table, entries);
     const auto entriesBelow = [&](std::int32_t limit) {
         return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const Named& n) { return n.id < limit; }));
     };
     for (const Named& n : entries) {
         SCOPED_TRACE(n.sought);
         const auto outcome = run.Search(n.sought);
+        EXPECT_EQ(outcome.stopped, "");
+        EXPECT_TRUE(outcome.stackKept) << "the stack is left as it was";
         if (n.id < ids) {
             EXPECT_TRUE(outcome.found);
             EXPECT_EQ(outcome.stored, static_cast<std::uint32_t>(n.id));
@@ -160,6 +182,7 @@ void ExpectSearches(const ExecutableImage& image, std::int32_t table, std::int32
         }
     }
     const auto absent = run.Search("NOT_IN_THE_TABLE");
+    EXPECT_EQ(absent.stopped, "");
     EXPECT_FALSE(absent.found);
     EXPECT_EQ(absent.stored, SearchRun::kUntouched);
 }
@@ -172,14 +195,15 @@ protected:
 TEST_P(IdSearchCode, DecodesAndFindsNamesInTheMovedTableAfterEachUpdate) {
     auto [builder, image] = testing::OpenStockImage(GetParam().variant, GetParam().length);
     const std::int32_t e = image.ImageEnd();
+    const Routines routines = RoutinesOf(builder);
 
     const MapLimitValues first{4000, 385, 1210, 20000, 1385};
     PatchMapLimits(image, first.ide, first.tobj, first.twoDfx, first.id, first.txd);
     const std::int32_t firstTable = PointerTableFrom(e, first);
-    const DecodedStream installed = ExpectSearchCode(disassembler_, image, firstTable, first.id);
+    const DecodedStream installed = ExpectSearchCode(disassembler_, image, routines, firstTable, first.id);
     {
         SCOPED_TRACE("after the first update");
-        ExpectSearches(image, firstTable, first.id);
+        ExpectSearches(image, routines, firstTable, first.id);
     }
 
     // A second update keeps the code and renews its two operands: the table moves with the
@@ -188,7 +212,7 @@ TEST_P(IdSearchCode, DecodesAndFindsNamesInTheMovedTableAfterEachUpdate) {
     PatchMapLimits(image, second.ide, second.tobj, second.twoDfx, second.id, second.txd);
     const std::int32_t secondTable = PointerTableFrom(e, second);
     ASSERT_NE(secondTable, firstTable);
-    const DecodedStream renewed = ExpectSearchCode(disassembler_, image, secondTable, second.id);
+    const DecodedStream renewed = ExpectSearchCode(disassembler_, image, routines, secondTable, second.id);
     ASSERT_EQ(renewed.instructions.size(), installed.instructions.size());
     for (std::size_t i = 0; i < installed.instructions.size(); ++i) {
         const Decoded& was = installed.instructions[i];
@@ -202,11 +226,34 @@ TEST_P(IdSearchCode, DecodesAndFindsNamesInTheMovedTableAfterEachUpdate) {
         }
     }
     SCOPED_TRACE("after a second update");
-    ExpectSearches(image, secondTable, second.id);
+    ExpectSearches(image, routines, secondTable, second.id);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, IdSearchCode, ::testing::ValuesIn(testing::kReferenceAddressLayouts),
-                         testing::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, IdSearchCode, ::testing::ValuesIn(testing::kLayouts), testing::LayoutName());
+
+// The check has teeth: in variant 1 the calls as the block was first designed (reaching the
+// routines' reference-layout places) run into other code, and no name is found as it should be.
+TEST(IdSearchCodeInVariant1, TheDesignedCallDisplacementsAreCaught) {
+    auto [builder, image] = testing::OpenStockImage(Variant::Variant1);
+    const std::int32_t e = image.ImageEnd();
+    const MapLimitValues v{4000, 385, 1210, 20000, 1385};
+    PatchMapLimits(image, v.ide, v.tobj, v.twoDfx, v.id, v.txd);
+    const std::int32_t table = PointerTableFrom(e, v);
+    for (const std::int32_t displacement : {kCopyCallDisplacement, kCompareCallDisplacement}) {
+        const auto at = static_cast<std::size_t>(displacement - kIdSearchPatchAddress);
+        image.WriteBytes(displacement, std::span(kIdSearchPatch).subspan(at, 4));
+    }
+    const std::vector<Named> entries = EntriesAround(v.id);
+    SearchRun run(image, RoutinesOf(builder), table, entries);
+    for (const Named& n : entries) {
+        if (n.id >= v.id) continue;
+        SCOPED_TRACE(n.sought);
+        const auto outcome = run.Search(n.sought);
+        const bool foundAsItShould = outcome.stopped.empty() && outcome.stackKept && outcome.found &&
+                                     outcome.stored == static_cast<std::uint32_t>(n.id);
+        EXPECT_FALSE(foundAsItShould);
+    }
+}
 
 }  // namespace
 }  // namespace quindle

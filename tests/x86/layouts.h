@@ -26,11 +26,13 @@ inline constexpr std::array<Layout, 6> kLayouts{{
     {"Length4395987", Variant::Reference, kSizeVariantLength},
 }};
 
-// The code the boundary and map-limit updates write names fixed reference addresses: the
-// shared triple in the redirected grid instructions, the game's two routines in the ID search
-// code's calls. The address translation leaves those places unshifted only in these layouts;
-// in variants 1, 2 and 4 they lie 80, 80 and 64 bytes away (as the builder lays them out), so
-// the code run there reaches other bytes.
+// Some code an update writes names a game data place by its reference-layout address, as the
+// game's own instructions name it: the shared triple in the redirected grid instructions, the
+// test action's two constants. The updates store the values there through the translation,
+// which leaves those places unshifted only in these layouts; in variants 1, 2 and 4 (as the
+// builder lays them out) the values land 80, 80 and 64 bytes away from what the code reads.
+// A real variant's own instructions would name the shifted places, so there the updates would
+// find nothing they look for and refuse (docs/architecture.md, "Code the updates write").
 inline constexpr std::array<Layout, 3> kReferenceAddressLayouts{{
     {"Reference", Variant::Reference, 0},
     {"Variant3", Variant::Variant3, 0},
