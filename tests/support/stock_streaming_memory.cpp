@@ -22,11 +22,13 @@ void AppendInt(std::vector<std::uint8_t>& code, std::uint32_t v) {
 }
 
 // The code behind the short push, as far as the widening moves it: a valid instruction stream
-// (so a disassembler can judge the move) holding a push of the byte count and three calls
-// whose displacements the widening adjusts. The displacements are chosen so that subtracting
-// 3 borrows across bytes, and one goes below zero. The other instructions carry operands that
-// differ from byte to byte, so a move by the wrong distance shows; none holds a value the
-// update looks for elsewhere.
+// (so a disassembler can judge the move and the processor run it) holding a push of the byte
+// count and three calls whose displacements the widening adjusts. Each call reaches a routine
+// outside the moved code, as the game's do (a call into the moved code would need no
+// adjustment): the first is the allocator, the second reaches below the image and the third
+// beyond it. The displacements are chosen so that subtracting 3 borrows across one byte, none
+// and three. The other instructions carry operands that differ from byte to byte, so a move by
+// the wrong distance shows; none holds a value the update looks for elsewhere.
 std::vector<std::uint8_t> StockBlock() {
     constexpr std::uint8_t call = 0xE8;
     std::vector<std::uint8_t> code;
@@ -63,9 +65,9 @@ std::vector<std::uint8_t> StockBlock() {
     Append(code, {0x39, 0xE8});                              // cmp eax, ebp
     Append(code, {0x0F, 0xB7, 0x4E, 0x06});                  // movzx ecx, word [esi+6]
     Append(code, {call});                                    // 0x4107E7
-    AppendInt(code, 0x00000002u);
+    AppendInt(code, 0x01000001u);
     Append(code, {0x89, 0xF0});                              // mov eax, esi
-    Append(code, {0x25, 0xF0, 0x7F, 0x00, 0x00});            // and eax, 7FF0h: where the last call leads
+    Append(code, {0x25, 0xF0, 0x7F, 0x00, 0x00});            // and eax, 7FF0h
     return code;
 }
 

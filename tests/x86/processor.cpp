@@ -230,4 +230,30 @@ std::string Emulator::Run(std::uint32_t begin, std::uint32_t until, std::uint64_
     return {};
 }
 
+Emulator::Stop Emulator::RunToAnyOf(std::uint32_t begin, std::span<const std::uint32_t> exits,
+                                    std::uint64_t maxInstructions) {
+    struct Reach {
+        uc_struct* uc;
+        std::optional<std::uint32_t> exit;
+    } reach{uc_, std::nullopt};
+    const auto stopAt = [](uc_struct* uc, std::uint64_t address, std::uint32_t, void* user) {
+        auto& r = *static_cast<Reach*>(user);
+        r.exit = static_cast<std::uint32_t>(address);
+        uc_emu_stop(uc);
+    };
+    std::vector<uc_hook> handles;
+    for (const std::uint32_t exit : exits) {
+        uc_hook handle = 0;
+        Check(uc_hook_add(uc_, &handle, UC_HOOK_CODE, reinterpret_cast<void*>(+stopAt), &reach, exit, exit),
+              "uc_hook_add");
+        handles.push_back(handle);
+    }
+    // No instruction the code runs lies at address 0: the run ends at an exit, a fault or the count.
+    const uc_err err = uc_emu_start(uc_, begin, 0, 0, maxInstructions);
+    for (const uc_hook handle : handles) uc_hook_del(uc_, handle);
+    if (reach.exit) return {reach.exit, {}};
+    if (err != UC_ERR_OK) return {std::nullopt, std::string("the processor stopped: ") + uc_strerror(err)};
+    return {std::nullopt, "the processor stopped at " + std::to_string(Register(UC_X86_REG_EIP)) + " before any exit"};
+}
+
 }  // namespace quindle::testing

@@ -101,6 +101,14 @@ public:
     // Empty on success, else what went wrong (the engine's error, or the stop address).
     std::string Run(std::uint32_t begin, std::uint32_t until, std::uint64_t maxInstructions);
 
+    // Runs from `begin` until the processor is about to run the instruction at one of `exits`
+    // (which is not run), at most `maxInstructions`: the exit reached, or what went wrong.
+    struct Stop {
+        std::optional<std::uint32_t> exit;
+        std::string error;  // empty when an exit was reached
+    };
+    Stop RunToAnyOf(std::uint32_t begin, std::span<const std::uint32_t> exits, std::uint64_t maxInstructions);
+
 private:
     struct Hook {
         Emulator* emulator;

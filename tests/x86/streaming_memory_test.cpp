@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unicorn/unicorn.h>
+
+#include <set>
+
 #include "core/streaming_memory.h"
 #include "support/expected_limits.h"
 #include "x86/layouts.h"
@@ -11,6 +15,7 @@ namespace {
 using testing::Decoded;
 using testing::DecodedStream;
 using testing::Disassembler;
+using testing::Emulator;
 using testing::Layout;
 
 // From the push through the last byte of the code the widening moves.
@@ -95,6 +100,98 @@ TEST_P(WidenedPush, TheMovedCodeDecodesAsBeforeThreeBytesHigher) {
         ASSERT_FALSE(again.instructions.empty());
         ExpectPush(again.instructions[0], 5, 100);
         ExpectMovedIntact(before, again, 100);
+    }
+}
+
+// One call of the stock code: where it returns to and the routine it reaches.
+struct StockCall {
+    std::uint32_t end;
+    std::uint32_t target;
+};
+
+// The widened code run by the processor from the push through the moved block, the three
+// routines it calls stood in for where the stock code reaches them.
+class WidenedRun {
+public:
+    WidenedRun(const ExecutableImage& image, const std::vector<StockCall>& calls) : emulator_(image) {
+        emulator_.Map(kStack, 0x1000);
+        emulator_.Map(kBuffer, 0x1000);
+        const auto imageFrom = static_cast<std::uint32_t>(kImageBase);
+        const auto imageTo = static_cast<std::uint32_t>(image.ImageEnd());
+        for (std::size_t i = 0; i < calls.size(); ++i) {
+            const std::uint32_t target = calls[i].target;
+            if ((target < imageFrom || target >= imageTo) && !mapped_.contains(target / 0x1000)) {
+                emulator_.Map(target, 0x1000);
+                mapped_.insert(target / 0x1000);
+            }
+            const std::array<std::uint8_t, 1> ret{0xC3};
+            emulator_.Write(target, ret);
+            emulator_.OnReach(target, [this, first = i == 0](Emulator& e) {
+                const std::uint32_t esp = e.Register(UC_X86_REG_ESP);
+                returns_.push_back(e.ReadInt(esp));
+                if (first) {
+                    allocated_ = e.ReadInt(esp + 4);  // the byte count pushed just before the call
+                    e.SetRegister(UC_X86_REG_EAX, kBuffer);
+                } else {
+                    e.SetRegister(UC_X86_REG_EAX, 0x5A5A5A5Au);
+                }
+            });
+        }
+        // The push's operand, on the stack once it has run.
+        emulator_.OnReach(static_cast<std::uint32_t>(kStreamingPush + 5), [this](Emulator& e) {
+            pushed_ = e.ReadInt(e.Register(UC_X86_REG_ESP));
+        });
+    }
+
+    struct Outcome {
+        std::string stopped;
+        std::uint32_t pushed = 0;
+        std::uint32_t allocated = 0;
+        std::vector<std::uint32_t> returns;
+    };
+
+    Outcome Run() {
+        returns_.clear();
+        pushed_ = allocated_ = 0;
+        emulator_.SetRegister(UC_X86_REG_ESP, kStack + 0x800);
+        const auto end = static_cast<std::uint32_t>(kStreamingBlockLast + 1 + kPushWidening);
+        const std::string stopped = emulator_.Run(static_cast<std::uint32_t>(kStreamingPush), end, 1000);
+        return {stopped, pushed_, allocated_, returns_};
+    }
+
+private:
+    static constexpr std::uint32_t kStack = 0x20000;
+    static constexpr std::uint32_t kBuffer = 0x30000;  // what the allocator stand-in hands out
+
+    Emulator emulator_;
+    std::set<std::uint32_t> mapped_;
+    std::vector<std::uint32_t> returns_;
+    std::uint32_t pushed_ = 0;
+    std::uint32_t allocated_ = 0;
+};
+
+TEST_P(WidenedPush, TheProcessorRunsTheWidenedCodeIntoEachRoutineAndBack) {
+    auto [builder, image] = testing::OpenStockImage(GetParam().variant, GetParam().length);
+    // The calls as the stock code makes them; after the widening each returns 3 bytes higher
+    // and reaches the same routine.
+    std::vector<StockCall> calls;
+    for (const Decoded& d : Decode(image, kShortLength).instructions) {
+        if (d.mnemonic != "call") continue;
+        calls.push_back({static_cast<std::uint32_t>(d.End()), static_cast<std::uint32_t>(d.operandList.at(0).immediate)});
+    }
+    ASSERT_EQ(calls.size(), 3u);
+    std::vector<std::uint32_t> returns;
+    for (const StockCall& c : calls) returns.push_back(c.end + kPushWidening);
+
+    ExecutableImage widened = image;
+    for (const std::int32_t megabytes : {64, 2048, 100}) {
+        SCOPED_TRACE(megabytes);
+        PatchStreamingMemory(widened, megabytes);  // the first widens, the later ones renew the numbers
+        const auto outcome = WidenedRun(widened, calls).Run();
+        EXPECT_EQ(outcome.stopped, "");
+        EXPECT_EQ(outcome.pushed, static_cast<std::uint32_t>(megabytes));
+        EXPECT_EQ(outcome.allocated, static_cast<std::uint32_t>(megabytes) << 20);
+        EXPECT_EQ(outcome.returns, returns);
     }
 }
 
