@@ -82,13 +82,13 @@ bool ChooseBackupFile(Dialogs& dialogs, FileDialogSpec& dialog, const QString& p
 
 }  // namespace
 
-bool TForm2::FitPaths(QObject* /*sender*/) {
+bool MainWindow::FitPaths() {
     if (dialogs_.SystemMessageBox(kProcessQuestion, kCaption, MessageIcon::Question, MessageButtons::YesNo) !=
         Answer::Yes) {
         return NotAdjusted(dialogs_);
     }
     VCPathsOpenDialog.fileName.clear();
-    VCPathsOpenDialog.initialDir = NativeFolderOf(form1_.VCOpenDialog.fileName);
+    VCPathsOpenDialog.initialDir = NativeFolderOf(startWindow_.VCOpenDialog.fileName);
     if (!ChoosePathsFile(dialogs_, VCPathsOpenDialog)) return NotAdjusted(dialogs_);
     const QString pathsName = VCPathsOpenDialog.fileName;
 

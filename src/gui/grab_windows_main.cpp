@@ -44,14 +44,14 @@ int main(int argc, char** argv) {
     const QDir folder(arguments.at(2));
     EventGuard guard(dialogs, [](int) {});
     quindle::ExecutableImage image;
-    TForm1 form1(guard);
-    TForm2 form2(form1, image, dialogs, guard);
+    StartWindow startWindow(guard);
+    MainWindow mainWindow(startWindow, image, dialogs, guard);
 
-    form1.show();
+    startWindow.show();
     QApplication::processEvents();
-    if (!form1.grab().save(folder.filePath("start_window.png"))) return 1;
-    form1.VCOpen->click();
+    if (!startWindow.grab().save(folder.filePath("start_window.png"))) return 1;
+    startWindow.VCOpen->click();
     QApplication::processEvents();
-    if (!form2.isVisible() || !form2.grab().save(folder.filePath("main_window.png"))) return 1;
+    if (!mainWindow.isVisible() || !mainWindow.grab().save(folder.filePath("main_window.png"))) return 1;
     return 0;
 }

@@ -20,10 +20,10 @@ int main(int argc, char** argv) {
     try {
         EventGuard guard(dialogs, [](int exitCode) { QCoreApplication::exit(exitCode); });
         quindle::ExecutableImage image;
-        TForm1 form1(guard);
-        TForm2 form2(form1, image, dialogs, guard);
-        form1.show();
-        OpenFileFromArguments(form1, QCoreApplication::arguments());
+        StartWindow startWindow(guard);
+        MainWindow mainWindow(startWindow, image, dialogs, guard);
+        startWindow.show();
+        OpenFileFromArguments(startWindow, QCoreApplication::arguments());
         return QApplication::exec();
     } catch (const std::exception& error) {
         dialogs.MessageDlg(QString::fromStdString(error.what()), MessageType::Error, MessageButtons::Ok,

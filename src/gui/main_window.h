@@ -1,4 +1,4 @@
-// The main window Form2: five groups of fields showing the limits the opened executable holds,
+// The main window (object name Form2): five groups of fields showing the limits the opened executable holds,
 // an update button per group, an Info button per field, the save button and two hidden buttons.
 // It owns the flows that talk to the user: opening, saving with a backup, the close question.
 #pragma once
@@ -22,14 +22,14 @@
 
 namespace quindle::gui {
 
-class TForm1;
+class StartWindow;
 
-class TForm2 : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 
 public:
     // `image` is the run's one executable image; every file write goes through `fileOps`.
-    TForm2(TForm1& form1, ExecutableImage& image, Dialogs& dialogs, EventGuard& guard,
+    MainWindow(StartWindow& startWindow, ExecutableImage& image, Dialogs& dialogs, EventGuard& guard,
            FileOps& fileOps = DefaultFileOps());
 
     // Runs the open dialog, then opens what was picked.
@@ -58,49 +58,37 @@ public:
     char DecimalSeparator() const { return decimalSeparator_; }
     void SetDecimalSeparator(char separator) { decimalSeparator_ = separator; }
 
-    // Handlers, each wired to its control's event through the event guard.
-    void FormCloseQuery(QObject* sender, bool& canClose);
-    void FormClose(QObject* sender);
-    void SaveClick(QObject* sender);
-    void UpdateBoundsClick(QObject* sender);
+    // What the controls do, each run through the event guard (main_window.cpp wires them).
+    // Closing: asks whether to save first; `canClose` is false when the window must stay.
+    void AskToSaveBeforeClosing(bool& canClose);
+    // After the close question: ends the program (the start window is hidden by then).
+    void EndProgram();
+    // "Save VC": saves, and says so when it worked.
+    void SaveChanges();
+    // "Update All" of the Boundaries group; enabled once a boundary field changes.
+    void UpdateBoundaries();
+    void EnableBoundariesUpdate();
     // Reads the five boundary fields in the order north, south, east, west, height; when all are
-    // valid, writes them and refreshes the fields. False when the user was shown why not.
-    bool ApplyBounds(QObject* sender);
-    void WestBoundChange(QObject* sender);
-    void EastBoundChange(QObject* sender);
-    void NorthBoundChange(QObject* sender);
-    void SouthBoundChange(QObject* sender);
-    void HeightBoundChange(QObject* sender);
-    void PlennClick(QObject* sender);
-    // Offers to fit paths.ipl to the boundaries the image holds.
-    bool FitPaths(QObject* sender);
-    void UpdateMapClick(QObject* sender);
-    void IPLUpdateClick(QObject* sender);
-    void StrMemUpdateClick(QObject* sender);
-    void StrMemArrowClick(QObject* sender, UpDownButton button);
-    void StrMemClick(QObject* sender);
-    void Button1Click(QObject* sender);
-    void TestButtonClick(QObject* sender);
-    void waterClick(QObject* sender);
-    void WestInfoClick(QObject* sender);
-    void EastInfoClick(QObject* sender);
-    void NorthInfoClick(QObject* sender);
-    void SouthInfoClick(QObject* sender);
-    void HeightInfoClick(QObject* sender);
-    void IDEInfoClick(QObject* sender);
-    void IDInfoClick(QObject* sender);
-    void TXDInfoClick(QObject* sender);
-    void Info2dfxClick(QObject* sender);
-    void TobjInfoClick(QObject* sender);
-    void StrMemInfoClick(QObject* sender);
-    void IPLDynamicInfoClick(QObject* sender);
-    void IPLStaticInfoClick(QObject* sender);
-    void IPLDrawDistanceInfoClick(QObject* sender);
-    void PathsInfoClick(QObject* sender);
-    void PtrNodeInfoClick(QObject* sender);
-    void EntryNodeInfoClick(QObject* sender);
-    void ColModelInfoClick(QObject* sender);
-    void ObjectNodeInfoClick(QObject* sender);
+    // valid, writes them and refreshes the fields, then offers to fit paths.ipl. False when the
+    // user was shown why not.
+    bool ApplyBounds();
+    // Offers to fit paths.ipl to the boundaries the image holds ("Fit Paths to Bounds", and
+    // after each boundaries update).
+    bool FitPaths();
+    void FitPathsToBounds();
+    void UpdateMapLimits();
+    void UpdateIplLimits();
+    void UpdateStreamingMemory();
+    // The streaming arrows step the field's number, faster the longer one arrow is clicked; a
+    // click into the field starts the steps again from 1.
+    void StepStreamingMemory(UpDownButton button);
+    void ResetStreamingSteps();
+    void UpdateNodeLimits();
+    // The hidden buttons: the test action, and the water adjustment.
+    void RunHiddenTestAction();
+    void StartWaterAdjustment();
+    // The info text of the Info button named `button`.
+    void ShowInfo(std::string_view button);
 
     // Boundaries
     QLabel* BoundariesText;
@@ -174,6 +162,10 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    // The streaming arrows start where the value is when it is in their range.
+    static constexpr int kStreamingArrowMin = 45;
+    static constexpr int kStreamingArrowMax = 2048;
+
     // SaveExecutable; `closing` when the close question asked for it, whose failure keeps the
     // window open and says so.
     bool SaveExecutable(bool closing);
@@ -184,17 +176,16 @@ private:
     LabeledEdit* MakeEdit(const char* name, const QString& caption, const QRect& bounds,
                           int labelSpacing = LabeledEdit::kDefaultLabelSpacing);
     QPushButton* MakeInfoButton(const char* name, int left, int top);
-    void OnClick(QPushButton* button, void (TForm2::*handler)(QObject*));
-    void ShowInfo(std::string_view button);
+    void RunWhenClicked(QPushButton* button, void (MainWindow::*action)());
     QString Number(std::int32_t value) const;
 
-    TForm1& form1_;
+    StartWindow& startWindow_;
     ExecutableImage& image_;
     Dialogs& dialogs_;
     EventGuard& guard_;
     FileOps& fileOps_;
     char decimalSeparator_;
-    std::int32_t StrMemRepeat = 0;  // consecutive arrow clicks: positive upward, negative downward
+    std::int32_t streamingRepeat_ = 0;  // consecutive arrow clicks: positive upward, negative downward
 };
 
 }  // namespace quindle::gui

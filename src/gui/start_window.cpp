@@ -13,7 +13,7 @@
 
 namespace quindle::gui {
 
-TForm1::TForm1(EventGuard& guard) : guard_(guard) {
+StartWindow::StartWindow(EventGuard& guard) : guard_(guard) {
     setObjectName("Form1");
     setWindowTitle(kWindowCaption);
     PlaceWindow(this, 136, 416, 320, 529);
@@ -38,14 +38,14 @@ TForm1::TForm1(EventGuard& guard) : guard_(guard) {
     VCBackupDialog.options =
         FileDialogOption::OverwritePrompt | FileDialogOption::PathMustExist | FileDialogOption::EnableSizing;
 
-    connect(VCOpen, &QPushButton::clicked, this, [this] { guard_.Run([this] { VCOpenClick(VCOpen); }); });
+    connect(VCOpen, &QPushButton::clicked, this, [this] { guard_.Run([this] { ChooseExecutable(); }); });
 }
 
-void TForm1::VCOpenClick(QObject* /*sender*/) {
+void StartWindow::ChooseExecutable() {
     if (mainWindow_ != nullptr) mainWindow_->OpenExecutable();
 }
 
-void TForm1::OpenGivenFile(const QString& name) {
+void StartWindow::OpenGivenFile(const QString& name) {
     if (mainWindow_ == nullptr || name.isEmpty()) return;
     guard_.Run([this, name] { mainWindow_->OpenExecutableFile(NativeName(name)); });
 }
@@ -62,11 +62,11 @@ QString DraggedFile(const QMimeData* data) {
 
 }  // namespace
 
-void TForm1::dragEnterEvent(QDragEnterEvent* event) {
+void StartWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }
 
-void TForm1::dropEvent(QDropEvent* event) {
+void StartWindow::dropEvent(QDropEvent* event) {
     const QString name = DraggedFile(event->mimeData());
     if (name.isEmpty()) return;
     event->acceptProposedAction();
@@ -74,13 +74,13 @@ void TForm1::dropEvent(QDropEvent* event) {
     QTimer::singleShot(0, this, [this, name] { OpenGivenFile(name); });
 }
 
-void OpenFileFromArguments(TForm1& startWindow, const QStringList& arguments) {
+void OpenFileFromArguments(StartWindow& startWindow, const QStringList& arguments) {
     if (arguments.size() < 2) return;
     const QString name = arguments.at(1);
     QTimer::singleShot(0, &startWindow, [&startWindow, name] { startWindow.OpenGivenFile(name); });
 }
 
-void TForm1::closeEvent(QCloseEvent* event) {
+void StartWindow::closeEvent(QCloseEvent* event) {
     event->accept();
     guard_.Terminate(kExitNormally);
 }

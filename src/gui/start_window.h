@@ -1,4 +1,4 @@
-// The start window Form1: the application's main form, whose one button opens the executable.
+// The start window (object name Form1): the application's main form, whose one button opens the executable.
 // It also keeps the open and backup dialogs: the open dialog's file name is the path of the
 // opened executable for the rest of the run.
 #pragma once
@@ -12,18 +12,19 @@
 
 namespace quindle::gui {
 
-class TForm2;
+class MainWindow;
 
-class TForm1 : public QWidget {
+class StartWindow : public QWidget {
     Q_OBJECT
 
 public:
-    explicit TForm1(EventGuard& guard);
+    explicit StartWindow(EventGuard& guard);
 
-    // The main window that opening fills; TForm2 attaches itself when it is created.
-    void SetMainWindow(TForm2* mainWindow) { mainWindow_ = mainWindow; }
+    // The main window that opening fills; it attaches itself when it is created.
+    void SetMainWindow(MainWindow* mainWindow) { mainWindow_ = mainWindow; }
 
-    void VCOpenClick(QObject* sender);
+    // "Open gta-vc.exe": the open dialog, then the open.
+    void ChooseExecutable();
     // Opens a file named on the command line or dropped on this window, as the button's dialog
     // would have: the same checks, the same messages.
     void OpenGivenFile(const QString& name);
@@ -43,12 +44,12 @@ protected:
 
 private:
     EventGuard& guard_;
-    TForm2* mainWindow_ = nullptr;
+    MainWindow* mainWindow_ = nullptr;
 };
 
 // The program's arguments (Qt's own list, wide on Windows): a file given after the program's
 // name, as a shortcut or a drop on the program's icon passes it, is opened once the event loop
 // runs. Further arguments are ignored.
-void OpenFileFromArguments(TForm1& startWindow, const QStringList& arguments);
+void OpenFileFromArguments(StartWindow& startWindow, const QStringList& arguments);
 
 }  // namespace quindle::gui

@@ -103,7 +103,7 @@ void BackUpWaterFile(Dialogs& dialogs, FileDialogSpec& backupDialog, const QStri
 
 }  // namespace
 
-bool TForm2::AdjustWater() {
+bool MainWindow::AdjustWater() {
     if (PatchWaterClamps(image_) == WaterCode::Unsupported) {
         dialogs_.MessageDlg(kUnsupportedWaterCode, MessageType::Error, MessageButtons::Ok, kErrorCaption);
         return false;
@@ -111,7 +111,7 @@ bool TForm2::AdjustWater() {
     // From here on the patch stays in the image, whatever the user does with the file.
 
     VCWaterOpenDialog.fileName.clear();
-    VCWaterOpenDialog.initialDir = NativeFolderOf(form1_.VCOpenDialog.fileName);
+    VCWaterOpenDialog.initialDir = NativeFolderOf(startWindow_.VCOpenDialog.fileName);
     if (!ChooseWaterFile(dialogs_, VCWaterOpenDialog)) return false;
     const QString waterFile = VCWaterOpenDialog.fileName;
 

@@ -35,21 +35,21 @@ protected:
     void SetUp() override { exe = OpenStock(); }
 
     void Type(const Fields& f) {
-        form2->NorthBound->setText(f.north);
-        form2->SouthBound->setText(f.south);
-        form2->EastBound->setText(f.east);
-        form2->WestBound->setText(f.west);
-        form2->HeightBound->setText(f.height);
+        mainWindow->NorthBound->setText(f.north);
+        mainWindow->SouthBound->setText(f.south);
+        mainWindow->EastBound->setText(f.east);
+        mainWindow->WestBound->setText(f.west);
+        mainWindow->HeightBound->setText(f.height);
     }
     Fields Shown() const {
-        return {form2->NorthBound->text(), form2->SouthBound->text(), form2->EastBound->text(),
-                form2->WestBound->text(), form2->HeightBound->text()};
+        return {mainWindow->NorthBound->text(), mainWindow->SouthBound->text(), mainWindow->EastBound->text(),
+                mainWindow->WestBound->text(), mainWindow->HeightBound->text()};
     }
     // The user clicks Update All, or the update runs directly. A successful update ends in the
     // paths fitting, whose first question the user declines (DeclinePaths, scripted before the
     // click); ExpectUpdatedMessage expects that question and its notice after the message.
-    void ClickUpdate() { form2->UpdateBounds->click(); }
-    bool Apply() { return form2->ApplyBounds(form2->UpdateBounds); }
+    void ClickUpdate() { mainWindow->UpdateBounds->click(); }
+    bool Apply() { return mainWindow->ApplyBounds(); }
     void DeclinePaths() { dialogs.Answer(Answer::No); }
 
     void ExpectOneInvalidDialog() {
@@ -95,7 +95,7 @@ TEST_F(BoundsUpdateTest, WritesWhatTheCoreWritesAndShowsTheSquaredBounds) {
     EXPECT_EQ(Shown(), squared);
     EXPECT_EQ(ReadFileBytes(exe), onDisk);
     EXPECT_FALSE(exitCode);
-    EXPECT_TRUE(form2->UpdateBounds->isEnabled());
+    EXPECT_TRUE(mainWindow->UpdateBounds->isEnabled());
 }
 
 // Each field's range, checked on the value narrowed to single precision; a text that is not a
@@ -155,7 +155,7 @@ TEST_F(BoundsUpdateTest, InvalidFieldsShowOneDialogAndWriteNothing) {
     ExpectOneInvalidDialog();
     EXPECT_EQ(image.ImageData(), before);
     EXPECT_EQ(Shown(), typed);
-    EXPECT_TRUE(form2->UpdateBounds->isEnabled());
+    EXPECT_TRUE(mainWindow->UpdateBounds->isEnabled());
     EXPECT_FALSE(IsRedirected(image));
 
     dialogs.Clear();
@@ -170,7 +170,7 @@ TEST_F(BoundsUpdateTest, InvalidFieldsShowOneDialogAndWriteNothing) {
 
 // With a comma as the decimal separator, a comma is read and shown, and a point is not accepted.
 TEST_F(BoundsUpdateTest, CommaSeparator) {
-    form2->SetDecimalSeparator(',');
+    mainWindow->SetDecimalSeparator(',');
     Type({"2000,5", "-2000", "1600", "-2400", "80,25"});
     DeclinePaths();
     ClickUpdate();
@@ -190,18 +190,18 @@ TEST_F(BoundsUpdateTest, CommaSeparator) {
 // Any change to any of the five fields enables Update All.
 TEST_F(BoundsUpdateTest, TypingIntoAnyFieldEnablesUpdate) {
     for (LabeledEdit* field :
-         {form2->NorthBound, form2->SouthBound, form2->EastBound, form2->WestBound, form2->HeightBound}) {
-        form2->UpdateBounds->setEnabled(false);
+         {mainWindow->NorthBound, mainWindow->SouthBound, mainWindow->EastBound, mainWindow->WestBound, mainWindow->HeightBound}) {
+        mainWindow->UpdateBounds->setEnabled(false);
         field->setText(field->text() + "0");
-        EXPECT_TRUE(form2->UpdateBounds->isEnabled()) << field->objectName().toStdString();
+        EXPECT_TRUE(mainWindow->UpdateBounds->isEnabled()) << field->objectName().toStdString();
     }
 }
 
 // A boundary value the image does not hold leaves its field empty rather than showing a stale number.
 TEST_F(BoundsUpdateTest, ShowBoundsEmptiesFieldsWhoseAnchorIsMissing) {
-    form2->ShowBounds(std::nullopt, 120.0f);
+    mainWindow->ShowBounds(std::nullopt, 120.0f);
     EXPECT_EQ(Shown(), (Fields{"", "", "", "", "120"}));
-    form2->ShowBounds(Bounds{2000, -2000, 1600, -2400}, std::nullopt);
+    mainWindow->ShowBounds(Bounds{2000, -2000, 1600, -2400}, std::nullopt);
     EXPECT_EQ(Shown(), (Fields{"2000", "-2000", "1600", "-2400", ""}));
 }
 
@@ -214,12 +214,12 @@ TEST_F(BoundsRefusalTest, MissingAnchorIsNamedAndNothingIsWritten) {
     const std::uint8_t broken = 0x90;
     builder.Poke(builder.OffsetOf(quindle::testing::kBuiltInsetAnchor50) + 2, std::span(&broken, 1));
     Open(WriteExe(builder.Build()));
-    ASSERT_TRUE(form2->isVisible());
+    ASSERT_TRUE(mainWindow->isVisible());
     dialogs.Clear();
     const auto before = image.ImageData();
 
-    form2->NorthBound->setText("4000");
-    form2->UpdateBounds->click();
+    mainWindow->NorthBound->setText("4000");
+    mainWindow->UpdateBounds->click();
 
     ASSERT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::MessageDlg});
     const DialogCall& call = dialogs.calls()[0];
@@ -228,10 +228,10 @@ TEST_F(BoundsRefusalTest, MissingAnchorIsNamedAndNothingIsWritten) {
     EXPECT_TRUE(call.text.contains("InsetAnchor50")) << call.text.toStdString();
     EXPECT_TRUE(call.text.contains("Nothing was changed")) << call.text.toStdString();
     EXPECT_EQ(image.ImageData(), before);
-    EXPECT_EQ(form2->NorthBound->text(), "4000");
+    EXPECT_EQ(mainWindow->NorthBound->text(), "4000");
     EXPECT_FALSE(exitCode);
     EXPECT_FALSE(guard.Ending());
-    EXPECT_TRUE(form2->isVisible());
+    EXPECT_TRUE(mainWindow->isVisible());
 }
 
 }  // namespace

@@ -51,32 +51,32 @@ using GivenFileTest = GuiTest;
 
 TEST_F(GivenFileTest, TheCommandLinesFileIsOpenedWithoutTheDialog) {
     const auto exe = WriteExe(BuildStockImage());
-    OpenFileFromArguments(*form1, {"quindle", ToQString(exe), "ignored.exe"});
-    EXPECT_TRUE(form1->isVisible()) << "opened only once the event loop runs";
+    OpenFileFromArguments(*startWindow, {"quindle", ToQString(exe), "ignored.exe"});
+    EXPECT_TRUE(startWindow->isVisible()) << "opened only once the event loop runs";
     RunQueuedEvents();
 
     EXPECT_TRUE(dialogs.calls().empty());
-    EXPECT_TRUE(form2->isVisible());
-    EXPECT_FALSE(form1->isVisible());
-    EXPECT_EQ(form1->VCOpenDialog.fileName, ToQString(exe));
-    EXPECT_EQ(form2->IDEs->text(), "3885");
+    EXPECT_TRUE(mainWindow->isVisible());
+    EXPECT_FALSE(startWindow->isVisible());
+    EXPECT_EQ(startWindow->VCOpenDialog.fileName, ToQString(exe));
+    EXPECT_EQ(mainWindow->IDEs->text(), "3885");
 }
 
 // A relative name is the user's current folder's file, kept as the system writes full names.
 TEST_F(GivenFileTest, ARelativeNameBecomesTheFullName) {
     const auto exe = WriteExe(BuildStockImage());
     std::filesystem::current_path(dir.path());
-    OpenFileFromArguments(*form1, {"quindle", "gta-vc.exe"});
+    OpenFileFromArguments(*startWindow, {"quindle", "gta-vc.exe"});
     RunQueuedEvents();
-    ASSERT_TRUE(form2->isVisible());
-    EXPECT_EQ(form1->VCOpenDialog.fileName, NativeName(ToQString(std::filesystem::canonical(exe))));
+    ASSERT_TRUE(mainWindow->isVisible());
+    EXPECT_EQ(startWindow->VCOpenDialog.fileName, NativeName(ToQString(std::filesystem::canonical(exe))));
 }
 
 TEST_F(GivenFileTest, NoArgumentOpensNothing) {
-    OpenFileFromArguments(*form1, {"quindle"});
+    OpenFileFromArguments(*startWindow, {"quindle"});
     RunQueuedEvents();
     EXPECT_TRUE(dialogs.calls().empty());
-    EXPECT_TRUE(form1->isVisible());
+    EXPECT_TRUE(startWindow->isVisible());
 }
 
 // A given file that cannot be opened gets the button's message, and the start window stays up
@@ -96,29 +96,29 @@ TEST_F(GivenFileTest, AFileThatCannotBeOpenedLeavesTheStartWindowUp) {
         const auto bad = dir / "bad.exe";
         std::filesystem::remove(bad);
         if (c.write) WriteFileBytes(bad, c.bytes);
-        OpenFileFromArguments(*form1, {"quindle", ToQString(bad)});
+        OpenFileFromArguments(*startWindow, {"quindle", ToQString(bad)});
         RunQueuedEvents();
         ASSERT_EQ(dialogs.calls().size(), 1u);
         EXPECT_EQ(dialogs.calls()[0].kind, DialogKind::Message);
         if (!c.write) {
             EXPECT_EQ(dialogs.calls()[0].text, kCannotOpen);
         }
-        EXPECT_TRUE(form1->isVisible());
-        EXPECT_FALSE(form2->isVisible());
+        EXPECT_TRUE(startWindow->isVisible());
+        EXPECT_FALSE(mainWindow->isVisible());
         EXPECT_FALSE(exitCode);
     }
     dialogs.Clear();
     Open(WriteExe(BuildStockImage()));
-    EXPECT_TRUE(form2->isVisible());
+    EXPECT_TRUE(mainWindow->isVisible());
 }
 
 TEST_F(GivenFileTest, AFileDroppedOnTheStartWindowIsOpened) {
     const auto exe = WriteExe(BuildStockImage());
     const auto data = UrlsData({FileUrl(exe)});
-    ASSERT_TRUE(DragAndDrop(*form1, *data));
+    ASSERT_TRUE(DragAndDrop(*startWindow, *data));
     EXPECT_TRUE(dialogs.calls().empty());
-    EXPECT_TRUE(form2->isVisible());
-    EXPECT_EQ(form1->VCOpenDialog.fileName, ToQString(exe));
+    EXPECT_TRUE(mainWindow->isVisible());
+    EXPECT_EQ(startWindow->VCOpenDialog.fileName, ToQString(exe));
 }
 
 // Only one local file is taken: anything else is refused while it is dragged, before any open.
@@ -133,18 +133,18 @@ TEST_F(GivenFileTest, TheStartWindowRefusesOtherDrags) {
     for (const auto& [what, urls] : cases) {
         SCOPED_TRACE(what);
         const auto data = UrlsData(urls);
-        EXPECT_FALSE(DragAndDrop(*form1, *data));
+        EXPECT_FALSE(DragAndDrop(*startWindow, *data));
     }
     EXPECT_TRUE(dialogs.calls().empty());
-    EXPECT_TRUE(form1->isVisible());
+    EXPECT_TRUE(startWindow->isVisible());
 }
 
 TEST_F(GivenFileTest, TheMainWindowTakesNoDrop) {
     OpenStock();
     const auto data = UrlsData({FileUrl(WriteExe(BuildStockImage(), "other.exe"))});
-    EXPECT_FALSE(form2->acceptDrops());
-    EXPECT_FALSE(DragAndDrop(*form2, *data));
-    EXPECT_EQ(form1->VCOpenDialog.fileName, ToQString(dir / "gta-vc.exe"));
+    EXPECT_FALSE(mainWindow->acceptDrops());
+    EXPECT_FALSE(DragAndDrop(*mainWindow, *data));
+    EXPECT_EQ(startWindow->VCOpenDialog.fileName, ToQString(dir / "gta-vc.exe"));
 }
 
 // Enter and the keypad's Enter click the focused button as Space does; a held key clicks once.
@@ -189,18 +189,18 @@ TEST_F(EnterInWindowsTest, BothWindowsButtonsAndNotTheirFields) {
         QCoreApplication::sendEvent(target, &key);
     };
     dialogs.Confirm(ToQString(WriteExe(BuildStockImage())));
-    press(form1->VCOpen);
-    ASSERT_TRUE(form2->isVisible()) << "Enter on the open button opened";
+    press(startWindow->VCOpen);
+    ASSERT_TRUE(mainWindow->isVisible()) << "Enter on the open button opened";
 
     dialogs.Clear();
-    press(form2->IDEInfo);
+    press(mainWindow->IDEInfo);
     EXPECT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::AppMessageBox});
 
     dialogs.Clear();
-    form2->NorthBound->setText("4000");
-    press(form2->NorthBound);
+    mainWindow->NorthBound->setText("4000");
+    press(mainWindow->NorthBound);
     EXPECT_TRUE(dialogs.calls().empty());
-    EXPECT_EQ(form2->NorthBound->text(), "4000");
+    EXPECT_EQ(mainWindow->NorthBound->text(), "4000");
 }
 
 // A game folder named in Cyrillic, CJK and accented Latin letters at once: outside any one
@@ -217,21 +217,21 @@ TEST_F(GuiTest, AGameFolderInAnyScriptWorksThroughTheWindows) {
     const std::string_view samplePaths = quindle::testing::kSamplePaths;
     WriteFileBytes(paths, std::vector<std::uint8_t>(samplePaths.begin(), samplePaths.end()));
 
-    OpenFileFromArguments(*form1, {"quindle", ToQString(exe)});
+    OpenFileFromArguments(*startWindow, {"quindle", ToQString(exe)});
     RunQueuedEvents();
-    ASSERT_TRUE(form2->isVisible()) << "opened";
-    EXPECT_EQ(form1->VCOpenDialog.fileName, ToQString(exe));
+    ASSERT_TRUE(mainWindow->isVisible()) << "opened";
+    EXPECT_EQ(startWindow->VCOpenDialog.fileName, ToQString(exe));
 
     // The boundaries of a world of extent 8000, then the paths fitted to them.
-    form2->NorthBound->setText("4000");
-    form2->SouthBound->setText("-4000");
-    form2->EastBound->setText("3000");
-    form2->WestBound->setText("-3000");
-    form2->HeightBound->setText("500");
+    mainWindow->NorthBound->setText("4000");
+    mainWindow->SouthBound->setText("-4000");
+    mainWindow->EastBound->setText("3000");
+    mainWindow->WestBound->setText("-3000");
+    mainWindow->HeightBound->setText("500");
     dialogs.Answer(Answer::Yes);
     dialogs.Confirm(ToQString(paths));
     dialogs.Confirm(ToQString(pathsBackup));
-    form2->UpdateBounds->click();
+    mainWindow->UpdateBounds->click();
     ASSERT_EQ(dialogs.calls().size(), 5u);
     EXPECT_EQ(dialogs.calls()[2].dialogSettings.initialDir, ToQString(game));
     EXPECT_EQ(dialogs.calls()[3].dialogSettings.initialDir, ToQString(game / "data" / "maps"));
@@ -243,7 +243,7 @@ TEST_F(GuiTest, AGameFolderInAnyScriptWorksThroughTheWindows) {
     dialogs.Clear();
     dialogs.Answer(Answer::Yes);
     dialogs.Confirm(ToQString(backup));
-    form2->Save->click();
+    mainWindow->Save->click();
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::Message}));
     EXPECT_EQ(dialogs.calls()[2].text, "Save was successful!");
     EXPECT_EQ(ReadFileBytes(backup), stock);

@@ -71,19 +71,19 @@ TEST_F(HandlerErrorTest, AnErrorInTheSaveIsShownAndTheWindowStays) {
     ThrowingFileOps throwing;
     fileOps.target = &throwing;
     dialogs.Answer(Answer::No);
-    form2->Save->click();
+    mainWindow->Save->click();
 
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::MessageDlg}));
     EXPECT_EQ(dialogs.calls()[1].text, "the disk went away");
     EXPECT_FALSE(exitCode.has_value());
-    EXPECT_TRUE(form2->isVisible());
+    EXPECT_TRUE(mainWindow->isVisible());
     EXPECT_EQ(quindle::testing::ReadFileBytes(exe), original);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
     fileOps.target = &DefaultFileOps();
     dialogs.Clear();
     dialogs.Answer(Answer::No);
-    form2->Save->click();
+    mainWindow->Save->click();
     EXPECT_EQ(dialogs.calls().back().text, "Save was successful!");
 }
 

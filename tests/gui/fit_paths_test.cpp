@@ -83,7 +83,7 @@ protected:
 TEST_F(FitPathsTest, PlennFitsThePathsToTheBoundsInTheImage) {
     WidenTheWorld();
     ScriptAgreement();
-    form2->Plenn->click();
+    mainWindow->Plenn->click();
 
     using K = DialogKind;
     ASSERT_EQ(dialogs.kinds(), (std::vector<K>{K::SystemMessageBox, K::Open, K::Save, K::MessageDlg}));
@@ -107,7 +107,7 @@ TEST_F(FitPathsTest, PlennFitsThePathsToTheBoundsInTheImage) {
 TEST_F(FitPathsTest, AStockWorldKeepsTheGameFileInPlace) {
     WritePaths("#16.00000\r\n1, -1, 0, 36, -1312, 60, 0, 1, 1, 0, 0, 1\r\n");
     ScriptAgreement();
-    EXPECT_TRUE(form2->FitPaths(form2->Plenn));
+    EXPECT_TRUE(mainWindow->FitPaths());
     EXPECT_EQ(ReadFileBytes(paths), Bytes("#16.00000\r\n\t1, -1, 0, 36.00000, -1312.000, 60.00000, 0, 1, 1, 0, 0, 1\r\n"));
     EXPECT_EQ(Multiplier(), 0.0625f);
 
@@ -115,7 +115,7 @@ TEST_F(FitPathsTest, AStockWorldKeepsTheGameFileInPlace) {
     const auto once = ReadFileBytes(paths);
     dialogs.Clear();
     ScriptAgreement();
-    EXPECT_TRUE(form2->FitPaths(form2->Plenn));
+    EXPECT_TRUE(mainWindow->FitPaths());
     EXPECT_EQ(ReadFileBytes(paths), once);
     EXPECT_EQ(ReadFileBytes(backup), once);
 }
@@ -124,7 +124,7 @@ TEST_F(FitPathsTest, DecliningChangesNothing) {
     WidenTheWorld();
     const auto imageBefore = image.ImageData();
     dialogs.Answer(Answer::No);
-    EXPECT_FALSE(form2->FitPaths(form2->Plenn));
+    EXPECT_FALSE(mainWindow->FitPaths());
 
     ASSERT_EQ(dialogs.calls().size(), 2u);
     ExpectNotAdjusted(dialogs.calls()[1]);
@@ -140,7 +140,7 @@ TEST_F(FitPathsTest, TheCancelLoopOfTheOpenDialog) {
     dialogs.Answer(Answer::No);
     dialogs.Cancel();
     dialogs.Answer(Answer::Yes);
-    EXPECT_FALSE(form2->FitPaths(form2->Plenn));
+    EXPECT_FALSE(mainWindow->FitPaths());
 
     using K = DialogKind;
     ASSERT_EQ(dialogs.kinds(), (std::vector<K>{K::SystemMessageBox, K::Open, K::SystemMessageBox, K::Open,
@@ -158,7 +158,7 @@ TEST_F(FitPathsTest, TheCancelLoopOfTheOpenDialog) {
     dialogs.Answer(Answer::No);
     dialogs.Confirm(ToQString(paths));
     dialogs.Confirm(ToQString(backup));
-    EXPECT_TRUE(form2->FitPaths(form2->Plenn));
+    EXPECT_TRUE(mainWindow->FitPaths());
     EXPECT_EQ(ReadFileBytes(paths), Bytes(quindle::testing::kSamplePathsAt8000));
 }
 
@@ -171,7 +171,7 @@ TEST_F(FitPathsTest, TheBackupIsRequired) {
     dialogs.Confirm(ToQString(paths));
     dialogs.Cancel();
     dialogs.Answer(Answer::No);
-    EXPECT_FALSE(form2->FitPaths(form2->Plenn));
+    EXPECT_FALSE(mainWindow->FitPaths());
 
     using K = DialogKind;
     ASSERT_EQ(dialogs.kinds(),
@@ -192,7 +192,7 @@ TEST_F(FitPathsTest, TheBackupIsRequired) {
     dialogs.Answer(Answer::Yes);
     dialogs.Confirm(ToQString(dir / "maps" / "." / "paths.ipl"));
     dialogs.Confirm(ToQString(backup));
-    EXPECT_TRUE(form2->FitPaths(form2->Plenn));
+    EXPECT_TRUE(mainWindow->FitPaths());
     ASSERT_EQ(dialogs.kinds(), (std::vector<K>{K::SystemMessageBox, K::Open, K::Save, K::SystemMessageBox, K::Save,
                                                K::MessageDlg, K::Save, K::MessageDlg}));
     EXPECT_EQ(dialogs.calls()[5].type, MessageType::Error);
@@ -220,7 +220,7 @@ TEST_F(FitPathsTest, MissingAndUnreadableCommentsAreReportedBeforeTheEnd) {
         WritePaths(c.file);
         dialogs.Clear();
         ScriptAgreement();
-        EXPECT_TRUE(form2->FitPaths(form2->Plenn));
+        EXPECT_TRUE(mainWindow->FitPaths());
         ASSERT_EQ(dialogs.calls().size(), 5u);
         ExpectDlg(dialogs.calls()[3], c.message, MessageType::Information);
         ExpectDlg(dialogs.calls()[4], kUpdated, MessageType::Information);
@@ -235,7 +235,7 @@ TEST_F(FitPathsTest, ASyntaxErrorStopsBeforeAnyFileIsWritten) {
     WritePaths("#16.00000\r\n1, -1, 0, 36, -1312, 60, 0, 1, 1, 0, 0, 1\r\n" + bad + "\r\n");
     WidenTheWorld();
     ScriptAgreement();
-    EXPECT_FALSE(form2->FitPaths(form2->Plenn));
+    EXPECT_FALSE(mainWindow->FitPaths());
 
     ASSERT_EQ(dialogs.calls().size(), 4u);
     ExpectDlg(dialogs.calls()[3],
@@ -253,7 +253,7 @@ TEST_F(FitPathsTest, AFileWithoutLinesChangesNothing) {
         dialogs.Clear();
         dialogs.Answer(Answer::Yes);
         dialogs.Confirm(ToQString(paths));
-        EXPECT_FALSE(form2->FitPaths(form2->Plenn));
+        EXPECT_FALSE(mainWindow->FitPaths());
         ASSERT_EQ(dialogs.calls().size(), 3u);
         ExpectDlg(dialogs.calls()[2], QString::fromStdString(std::string(kNoPathLinesMessage)), MessageType::Error);
         EXPECT_EQ(image.ImageData(), imageBefore);
@@ -265,7 +265,7 @@ TEST_F(FitPathsTest, AFileThatCannotBeReadChangesNothing) {
     const auto imageBefore = image.ImageData();
     dialogs.Answer(Answer::Yes);
     dialogs.Confirm(ToQString(dir / "maps"));  // a folder
-    EXPECT_FALSE(form2->FitPaths(form2->Plenn));
+    EXPECT_FALSE(mainWindow->FitPaths());
     ASSERT_EQ(dialogs.calls().size(), 3u);
     EXPECT_EQ(dialogs.calls()[2].type, MessageType::Error);
     EXPECT_TRUE(dialogs.calls()[2].text.startsWith("ERROR: " + ToQString(dir / "maps") + " could not be read!"));
@@ -290,7 +290,7 @@ TEST_F(FitPathsTest, AFailedWriteLeavesPathsIplAsItWas) {
         fileOps.target = &c.ops;
         dialogs.Clear();
         ScriptAgreement();
-        EXPECT_FALSE(form2->FitPaths(form2->Plenn));
+        EXPECT_FALSE(mainWindow->FitPaths());
         ASSERT_EQ(dialogs.calls().size(), 4u);
         EXPECT_EQ(dialogs.calls()[3].type, MessageType::Error);
         EXPECT_TRUE(dialogs.calls()[3].text.startsWith("ERROR: ")) << dialogs.calls()[3].text.toStdString();
@@ -305,11 +305,11 @@ TEST_F(FitPathsTest, AFailedWriteLeavesPathsIplAsItWas) {
 // paths.ipl keeps the game's '.' whatever separator the window's fields use: a comma would end
 // up quoted and split ("18, 00000") in a file the game cannot read.
 TEST_F(FitPathsTest, NumbersInTheFileUseAPointWhateverTheWindowsSeparator) {
-    form2->SetDecimalSeparator(',');
+    mainWindow->SetDecimalSeparator(',');
     WritePaths("#16.00000\r\n1 2 3 36.5 0 0 4 5 6 7 8 9\r\n");
     WidenTheWorld();
     ScriptAgreement();
-    EXPECT_TRUE(form2->FitPaths(form2->Plenn));
+    EXPECT_TRUE(mainWindow->FitPaths());
     // No message about the comment: it was read with the point.
     ASSERT_EQ(dialogs.calls().size(), 4u);
     EXPECT_EQ(ReadFileBytes(paths), Bytes("#8.00000\r\n\t1, 2, 3, 18.25000, 0, 0, 4, 5, 6, 7, 8, 9\r\n"));

@@ -40,10 +40,10 @@ inline QString ToQString(const std::filesystem::path& path) { return QString::fr
 class GuiTest : public ::testing::Test {
 protected:
     GuiTest() : savedDirectory_(std::filesystem::current_path()) {
-        form1 = std::make_unique<TForm1>(guard);
-        form2 = std::make_unique<TForm2>(*form1, image, dialogs, guard, fileOps);
-        form2->SetDecimalSeparator('.');
-        form1->show();
+        startWindow = std::make_unique<StartWindow>(guard);
+        mainWindow = std::make_unique<MainWindow>(*startWindow, image, dialogs, guard, fileOps);
+        mainWindow->SetDecimalSeparator('.');
+        startWindow->show();
     }
     // The save makes the executable's folder the current one; the next test starts where this one did.
     ~GuiTest() override { std::filesystem::current_path(savedDirectory_); }
@@ -57,13 +57,13 @@ protected:
     // The user clicks "Open gta-vc.exe" and picks `path`.
     void Open(const std::filesystem::path& path) {
         dialogs.Confirm(ToQString(path));
-        form1->VCOpen->click();
+        startWindow->VCOpen->click();
     }
     // A stock executable, opened; the dialog calls of the open are forgotten.
     std::filesystem::path OpenStock() {
         const auto path = WriteExe(quindle::testing::BuildStockImage());
         Open(path);
-        EXPECT_TRUE(form2->isVisible());
+        EXPECT_TRUE(mainWindow->isVisible());
         dialogs.Clear();
         return path;
     }
@@ -74,8 +74,8 @@ protected:
     EventGuard guard{dialogs, [this](int code) { exitCode = code; }};
     ExecutableImage image;
     SwitchableFileOps fileOps;
-    std::unique_ptr<TForm1> form1;
-    std::unique_ptr<TForm2> form2;
+    std::unique_ptr<StartWindow> startWindow;
+    std::unique_ptr<MainWindow> mainWindow;
 
 private:
     std::filesystem::path savedDirectory_;

@@ -28,17 +28,17 @@ protected:
     void OpenBuilt(Variant variant = Variant::Reference, std::int32_t length = 0) {
         builder = ImageBuilder({variant, length, true, false});
         Open(WriteExe(builder.Build()));
-        ASSERT_TRUE(form2->isVisible());
+        ASSERT_TRUE(mainWindow->isVisible());
         dialogs.Clear();
         opened = image.ImageData();
     }
     // A new run of the program: fresh windows over the same image and dialogs.
     void NewWindows() {
-        form2.reset();
-        form1 = std::make_unique<TForm1>(guard);
-        form2 = std::make_unique<TForm2>(*form1, image, dialogs, guard, fileOps);
-        form2->SetDecimalSeparator('.');
-        form1->show();
+        mainWindow.reset();
+        startWindow = std::make_unique<StartWindow>(guard);
+        mainWindow = std::make_unique<MainWindow>(*startWindow, image, dialogs, guard, fileOps);
+        mainWindow->SetDecimalSeparator('.');
+        startWindow->show();
     }
     // Runs `body` once for every variant and length, each time in a new run of the program
     // that has opened a stock executable of that kind.
@@ -76,11 +76,11 @@ protected:
 
 TEST_F(LimitsGroupsTest, IplUpdateWritesEveryVariantAndLength) {
     ForEachStockExecutable([this] {
-        form2->SetDecimalSeparator(',');
-        Type(form2->IPLStatic, "9000");
-        Type(form2->IPLDynamic, "4000");
-        Type(form2->IPLDrawDistance, "1234,5");
-        form2->IPLUpdate->click();
+        mainWindow->SetDecimalSeparator(',');
+        Type(mainWindow->IPLStatic, "9000");
+        Type(mainWindow->IPLDynamic, "4000");
+        Type(mainWindow->IPLDrawDistance, "1234,5");
+        mainWindow->IPLUpdate->click();
 
         ExpectOneCall(DialogKind::MessageDlg, "IPL limits have been updated.");
         EXPECT_EQ(OnlyCall().type, MessageType::Information);
@@ -119,10 +119,10 @@ TEST_F(LimitsGroupsTest, IplFailuresKeepWhatWasWrittenBeforeThem) {
         SCOPED_TRACE(std::string(c.stc) + " / " + c.dyn + " / " + c.drw);
         image = stock;
         dialogs.Clear();
-        Type(form2->IPLStatic, c.stc);
-        Type(form2->IPLDynamic, c.dyn);
-        Type(form2->IPLDrawDistance, c.drw);
-        form2->IPLUpdate->click();
+        Type(mainWindow->IPLStatic, c.stc);
+        Type(mainWindow->IPLDynamic, c.dyn);
+        Type(mainWindow->IPLDrawDistance, c.drw);
+        mainWindow->IPLUpdate->click();
 
         const bool accepted = std::string(c.message).empty();
         ExpectOneCall(DialogKind::MessageDlg, accepted ? "IPL limits have been updated." : c.message);
@@ -134,34 +134,34 @@ TEST_F(LimitsGroupsTest, IplFailuresKeepWhatWasWrittenBeforeThem) {
 // The values typed come back in their own fields after a save and a new open.
 TEST_F(LimitsGroupsTest, IplValuesComeBackInTheirFieldsAfterSaving) {
     OpenBuilt();
-    Type(form2->IPLStatic, "8000");
-    Type(form2->IPLDynamic, "3000");
-    form2->IPLUpdate->click();
+    Type(mainWindow->IPLStatic, "8000");
+    Type(mainWindow->IPLDynamic, "3000");
+    mainWindow->IPLUpdate->click();
     dialogs.Answer(Answer::No);  // no backup
-    form2->Save->click();
-    const QString exe = form1->VCOpenDialog.fileName;
+    mainWindow->Save->click();
+    const QString exe = startWindow->VCOpenDialog.fileName;
 
     NewWindows();
     Open(exe.toStdString());
-    EXPECT_EQ(form2->IPLStatic->text(), "8000");
-    EXPECT_EQ(form2->IPLDynamic->text(), "3000");
-    EXPECT_EQ(form2->IPLDrawDistance->text(), "300");
+    EXPECT_EQ(mainWindow->IPLStatic->text(), "8000");
+    EXPECT_EQ(mainWindow->IPLDynamic->text(), "3000");
+    EXPECT_EQ(mainWindow->IPLDrawDistance->text(), "300");
 }
 
 // ---- Streaming memory ----
 
 TEST_F(LimitsGroupsTest, StreamingUpdateWidensOnceInEveryVariantAndLength) {
     ForEachStockExecutable([this] {
-        Type(form2->StrMem, "64");
-        form2->StrMemUpdate->click();
+        Type(mainWindow->StrMem, "64");
+        mainWindow->StrMemUpdate->click();
         ExpectOneCall(DialogKind::MessageDlg, "Streaming memory changed to 64 MB.");
         EXPECT_EQ(OnlyCall().type, MessageType::Information);
         EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, opened, 64, true));
 
         const auto widened = image.ImageData();
         dialogs.Clear();
-        Type(form2->StrMem, "2048");
-        form2->StrMemUpdate->click();
+        Type(mainWindow->StrMem, "2048");
+        mainWindow->StrMemUpdate->click();
         ExpectOneCall(DialogKind::MessageDlg, "Streaming memory changed to 2048 MB.");
         EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, widened, 2048, false));
         EXPECT_EQ(static_cast<std::uint32_t>(image.ReadInt(kStreamingByteCount)), 0x80000000u);
@@ -174,24 +174,24 @@ TEST_F(LimitsGroupsTest, StreamingRejectsCountsOutsideItsRangeInAnOwnerlessBox) 
     for (const char* text : {"44", "2049", "-45", "abc", "", "64.0"}) {
         SCOPED_TRACE(text);
         dialogs.Clear();
-        Type(form2->StrMem, text);
-        form2->StrMemUpdate->click();
+        Type(mainWindow->StrMem, text);
+        mainWindow->StrMemUpdate->click();
         ExpectOneCall(DialogKind::SystemMessageBox, "Can't allocate less than 45 MB or more than 2 GB!",
                       QString::fromUtf8(text) + "? WTF???");
         EXPECT_EQ(OnlyCall().icon, MessageIcon::Error);
         EXPECT_EQ(image.ImageData(), opened);
     }
     dialogs.Clear();
-    Type(form2->StrMem, "45");
-    form2->StrMemUpdate->click();
+    Type(mainWindow->StrMem, "45");
+    mainWindow->StrMemUpdate->click();
     ExpectOneCall(DialogKind::MessageDlg, "Streaming memory changed to 45 MB.");
     EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, opened, 45, true));
 }
 
 TEST_F(LimitsGroupsTest, TheCaptionRepeatsTheTextTyped) {
     OpenBuilt();
-    Type(form2->StrMem, "2049");
-    form2->StrMemUpdate->click();
+    Type(mainWindow->StrMem, "2049");
+    mainWindow->StrMemUpdate->click();
     ExpectOneCall(DialogKind::SystemMessageBox, "Can't allocate less than 45 MB or more than 2 GB!", "2049? WTF???");
 }
 
@@ -201,19 +201,19 @@ class StrMemArrows : public LimitsGroupsTest {
 protected:
     void SetUp() override {
         OpenBuilt();
-        Type(form2->StrMem, "1000");
+        Type(mainWindow->StrMem, "1000");
     }
     // Clicks an arrow `times` times; the field's value after each click.
     std::vector<int> Press(UpDownButton button, int times) {
         std::vector<int> values;
         for (int i = 0; i < times; ++i) {
-            form2->StrMemArrow->Arrow(button)->click();
-            values.push_back(form2->StrMem->text().toInt());
+            mainWindow->StrMemArrow->Arrow(button)->click();
+            values.push_back(mainWindow->StrMem->text().toInt());
         }
         return values;
     }
     std::vector<int> Steps(UpDownButton button, int times) {
-        int before = form2->StrMem->text().toInt();
+        int before = mainWindow->StrMem->text().toInt();
         std::vector<int> steps;
         for (const int value : Press(button, times)) {
             steps.push_back(value - before);
@@ -223,12 +223,12 @@ protected:
     }
     void ClickIntoField() {
         const QPoint at{5, 5};
-        QMouseEvent press(QEvent::MouseButtonPress, at, form2->StrMem->mapToGlobal(at), Qt::LeftButton,
+        QMouseEvent press(QEvent::MouseButtonPress, at, mainWindow->StrMem->mapToGlobal(at), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, form2->StrMem->mapToGlobal(at), Qt::LeftButton,
+        QMouseEvent release(QEvent::MouseButtonRelease, at, mainWindow->StrMem->mapToGlobal(at), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(form2->StrMem, &press);
-        QApplication::sendEvent(form2->StrMem, &release);
+        QApplication::sendEvent(mainWindow->StrMem, &press);
+        QApplication::sendEvent(mainWindow->StrMem, &release);
     }
     static std::vector<int> Repeat(int step, int times) { return std::vector<int>(static_cast<std::size_t>(times), step); }
     static std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
@@ -239,7 +239,7 @@ protected:
 
 TEST_F(StrMemArrows, StepsGrowWithRepeatedClicks) {
     EXPECT_EQ(Steps(UpDownButton::Next, 40), Join(Join(Repeat(1, 15), Repeat(5, 16)), Repeat(20, 9)));
-    EXPECT_EQ(form2->StrMem->text(), QString::number(1000 + 15 + 80 + 180));
+    EXPECT_EQ(mainWindow->StrMem->text(), QString::number(1000 + 15 + 80 + 180));
     // The field is not held to the valid counts, nor to the arrows' own range.
     EXPECT_EQ(dialogs.calls().size(), 0u);
 }
@@ -260,7 +260,7 @@ TEST_F(StrMemArrows, AClickIntoTheFieldStartsAgainAtOne) {
 }
 
 TEST_F(StrMemArrows, TheArrowsGoBelowTheValidCounts) {
-    Type(form2->StrMem, "46");
+    Type(mainWindow->StrMem, "46");
     EXPECT_EQ(Press(UpDownButton::Prev, 3), (std::vector<int>{45, 44, 43}));
 }
 
@@ -268,13 +268,13 @@ TEST_F(StrMemArrows, TheArrowsGoBelowTheValidCounts) {
 // counter change.
 TEST_F(StrMemArrows, TextThatIsNotANumberChangesNothing) {
     Press(UpDownButton::Next, 16);  // the next click would add 5
-    Type(form2->StrMem, "lots");
-    form2->StrMemArrow->Arrow(UpDownButton::Next)->click();
+    Type(mainWindow->StrMem, "lots");
+    mainWindow->StrMemArrow->Arrow(UpDownButton::Next)->click();
     ExpectOneCall(DialogKind::MessageDlg, "'lots' is not a valid integer value", kApplicationTitle);
     EXPECT_EQ(OnlyCall().type, MessageType::Error);
-    EXPECT_EQ(form2->StrMem->text(), "lots");
+    EXPECT_EQ(mainWindow->StrMem->text(), "lots");
     EXPECT_FALSE(exitCode.has_value());
-    Type(form2->StrMem, "200");
+    Type(mainWindow->StrMem, "200");
     EXPECT_EQ(Steps(UpDownButton::Next, 1), std::vector<int>{5});
     EXPECT_EQ(image.ImageData(), opened);
 }
@@ -283,12 +283,12 @@ TEST_F(StrMemArrows, TextThatIsNotANumberChangesNothing) {
 
 TEST_F(LimitsGroupsTest, NodeUpdateWritesEveryVariantAndLength) {
     ForEachStockExecutable([this] {
-        Type(form2->PtrNode, "50000");
-        Type(form2->EntryNode, "3200");
-        Type(form2->ColModel, "4400");
-        Type(form2->ObjectNode, "461");
-        Type(form2->Paths, "not a number");  // the number of paths has no effect yet
-        form2->Button1->click();
+        Type(mainWindow->PtrNode, "50000");
+        Type(mainWindow->EntryNode, "3200");
+        Type(mainWindow->ColModel, "4400");
+        Type(mainWindow->ObjectNode, "461");
+        Type(mainWindow->Paths, "not a number");  // the number of paths has no effect yet
+        mainWindow->Button1->click();
         ExpectOneCall(DialogKind::SystemMessageBox, "All nodal limits have been updated!", "Nodal Limits Updated");
         EXPECT_EQ(OnlyCall().icon, MessageIcon::Information);
         EXPECT_EQ(image.ImageData(), ExpectNodeUpdate(builder, opened, {50000, 3200, 4400, 461}));
@@ -314,11 +314,11 @@ TEST_F(LimitsGroupsTest, NodesWriteNothingUnlessAllFourAreValid) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         dialogs.Clear();
-        Type(form2->PtrNode, c.ptr);
-        Type(form2->EntryNode, c.ent);
-        Type(form2->ColModel, c.col);
-        Type(form2->ObjectNode, c.obj);
-        form2->Button1->click();
+        Type(mainWindow->PtrNode, c.ptr);
+        Type(mainWindow->EntryNode, c.ent);
+        Type(mainWindow->ColModel, c.col);
+        Type(mainWindow->ObjectNode, c.obj);
+        mainWindow->Button1->click();
         ExpectOneCall(DialogKind::SystemMessageBox, c.message, "WTF");
         EXPECT_EQ(OnlyCall().icon, MessageIcon::Error);
         EXPECT_EQ(image.ImageData(), opened);
@@ -329,8 +329,8 @@ TEST_F(LimitsGroupsTest, NodesWriteNothingUnlessAllFourAreValid) {
 
 TEST_F(LimitsGroupsTest, TestActionOnAStockImageThenItsFatalSecondRun) {
     OpenBuilt(Variant::Variant1);
-    EXPECT_FALSE(form2->TestButton->isVisible());
-    form2->TestButton->click();
+    EXPECT_FALSE(mainWindow->TestButton->isVisible());
+    mainWindow->TestButton->click();
     ExpectOneCall(DialogKind::Message, "Test complete");
     std::size_t toA = 0, toB = 0;
     for (const TestActionList& list : kTestActionLists) {
@@ -348,7 +348,7 @@ TEST_F(LimitsGroupsTest, TestActionOnAStockImageThenItsFatalSecondRun) {
 
     dialogs.Clear();
     const auto once = image.ImageData();
-    form2->TestButton->click();
+    mainWindow->TestButton->click();
     ExpectOneCall(DialogKind::MessageDlg, "ERROR: 0x5C02F7 is NOT a valid offset! Quitting...");
     EXPECT_EQ(OnlyCall().type, MessageType::Error);
     EXPECT_EQ(exitCode, kExitFatal);

@@ -13,11 +13,11 @@ using quindle::testing::ImageBuilder;
 class MapLimitsTest : public GuiTest {
 protected:
     void Fill(const char* ide, const char* tobj, const char* twoDfx, const char* id, const char* txd) {
-        form2->IDEs->setText(ide);
-        form2->Tobjs->setText(tobj);
-        form2->Obj2dfx->setText(twoDfx);
-        form2->IDs->setText(id);
-        form2->TXDs->setText(txd);
+        mainWindow->IDEs->setText(ide);
+        mainWindow->Tobjs->setText(tobj);
+        mainWindow->Obj2dfx->setText(twoDfx);
+        mainWindow->IDs->setText(id);
+        mainWindow->TXDs->setText(txd);
     }
     void ExpectOneCall(DialogKind kind, const QString& text) {
         ASSERT_EQ(dialogs.calls().size(), 1u);
@@ -28,10 +28,10 @@ protected:
 
 TEST_F(MapLimitsTest, UpdateWritesTheFieldsAndSaysSo) {
     OpenStock();
-    EXPECT_EQ(form2->IDEs->text(), "3885");
+    EXPECT_EQ(mainWindow->IDEs->text(), "3885");
     Fill("10000", "500", "2000", "20000", "5000");
     const std::int32_t end = image.ImageEnd();
-    form2->UpdateMap->click();
+    mainWindow->UpdateMap->click();
     ExpectOneCall(DialogKind::Message, "Map limits have been updated!");
     EXPECT_EQ(ReadObjectLimits(image).ide, 10000);
     EXPECT_EQ(ReadObjectLimits(image).twoDfx, 2000);
@@ -42,7 +42,7 @@ TEST_F(MapLimitsTest, UpdateWritesTheFieldsAndSaysSo) {
     // A second update in the same run.
     dialogs.Clear();
     Fill("4000", "385", "1210", "6500", "1385");
-    form2->UpdateMap->click();
+    mainWindow->UpdateMap->click();
     ExpectOneCall(DialogKind::Message, "Map limits have been updated!");
     EXPECT_EQ(ReadObjectLimits(image).ide, 4000);
     EXPECT_FALSE(exitCode.has_value());
@@ -57,7 +57,7 @@ TEST_F(MapLimitsTest, RejectedFieldsShowOneMessageAndWriteNothing) {
                                                                      {"3885", "385", "1e3", "6500", "1385"}}) {
         dialogs.Clear();
         Fill(fields[0], fields[1], fields[2], fields[3], fields[4]);
-        form2->UpdateMap->click();
+        mainWindow->UpdateMap->click();
         ExpectOneCall(DialogKind::MessageDlg,
                       "One or more limits are invalid or out of range.\n\nMake sure the values are correct and try again.");
         EXPECT_EQ(dialogs.calls()[0].type, MessageType::Error);
@@ -75,7 +75,7 @@ TEST_F(MapLimitsTest, AlteredSiteEndsTheProgram) {
     Open(WriteExe(builder.Build()));
     dialogs.Clear();
     const ExecutableImage before = image;
-    form2->UpdateMap->click();
+    mainWindow->UpdateMap->click();
     ExpectOneCall(DialogKind::MessageDlg, "ERROR: 0x560087 is NOT a valid offset! Quitting...");
     EXPECT_EQ(dialogs.calls()[0].type, MessageType::Error);
     EXPECT_EQ(exitCode, kExitFatal);
@@ -89,7 +89,7 @@ TEST_F(MapLimitsTest, RefusalIsShownAndTheProgramGoesOn) {
     Open(WriteExe(builder.Build()));
     dialogs.Clear();
     const ExecutableImage before = image;
-    form2->UpdateMap->click();
+    mainWindow->UpdateMap->click();
     ASSERT_EQ(dialogs.calls().size(), 1u);
     EXPECT_EQ(dialogs.calls()[0].kind, DialogKind::MessageDlg);
     EXPECT_EQ(dialogs.calls()[0].type, MessageType::Error);

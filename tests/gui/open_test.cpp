@@ -32,37 +32,37 @@ TEST_F(OpenTest, FillsEveryFieldFromAStockExecutable) {
     const auto path = WriteExe(BuildStockImage());
     Open(path);
 
-    EXPECT_FALSE(form1->isVisible());
-    EXPECT_TRUE(form2->isVisible());
+    EXPECT_FALSE(startWindow->isVisible());
+    EXPECT_TRUE(mainWindow->isVisible());
     ASSERT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::Open});
-    EXPECT_EQ(form1->VCOpenDialog.fileName, ToQString(path));
+    EXPECT_EQ(startWindow->VCOpenDialog.fileName, ToQString(path));
     const std::pair<LabeledEdit*, const char*> expected[] = {
-        {form2->WestBound, "-2400"}, {form2->EastBound, "1600"},   {form2->NorthBound, "2000"},
-        {form2->SouthBound, "-2000"}, {form2->HeightBound, "80"},   {form2->IDEs, "3885"},
-        {form2->IDs, "6500"},         {form2->TXDs, "1385"},        {form2->Obj2dfx, "1210"},
-        {form2->Tobjs, "385"},        {form2->StrMem, "45"},        {form2->IPLStatic, "7000"},
-        {form2->IPLDynamic, "2340"},  {form2->IPLDrawDistance, "300"}, {form2->Paths, ""},
-        {form2->PtrNode, "50000"},    {form2->EntryNode, "3200"},   {form2->ColModel, "4400"},
-        {form2->ObjectNode, "460"},
+        {mainWindow->WestBound, "-2400"}, {mainWindow->EastBound, "1600"},   {mainWindow->NorthBound, "2000"},
+        {mainWindow->SouthBound, "-2000"}, {mainWindow->HeightBound, "80"},   {mainWindow->IDEs, "3885"},
+        {mainWindow->IDs, "6500"},         {mainWindow->TXDs, "1385"},        {mainWindow->Obj2dfx, "1210"},
+        {mainWindow->Tobjs, "385"},        {mainWindow->StrMem, "45"},        {mainWindow->IPLStatic, "7000"},
+        {mainWindow->IPLDynamic, "2340"},  {mainWindow->IPLDrawDistance, "300"}, {mainWindow->Paths, ""},
+        {mainWindow->PtrNode, "50000"},    {mainWindow->EntryNode, "3200"},   {mainWindow->ColModel, "4400"},
+        {mainWindow->ObjectNode, "460"},
     };
     for (const auto& [edit, text] : expected) EXPECT_EQ(Text(edit), QString(text)) << edit->objectName().toStdString();
-    EXPECT_EQ(form2->StrMemArrow->Position(), 45);
+    EXPECT_EQ(mainWindow->StrMemArrow->Position(), 45);
     // Filling the boundary fields counts as a change.
-    EXPECT_TRUE(form2->UpdateBounds->isEnabled());
+    EXPECT_TRUE(mainWindow->UpdateBounds->isEnabled());
     // The open added its page in memory only.
     EXPECT_EQ(image.GetImageSize(), static_cast<std::int32_t>(std::filesystem::file_size(path)));
 }
 
 TEST_F(OpenTest, TheMainWindowIsShownBeforeItsFieldsAreFilled) {
     bool checked = false;
-    QObject::connect(form2->IDEs, &QLineEdit::textChanged, form2.get(), [&] {
+    QObject::connect(mainWindow->IDEs, &QLineEdit::textChanged, mainWindow.get(), [&] {
         if (checked) return;
         checked = true;
-        EXPECT_TRUE(form2->isVisible());
-        EXPECT_FALSE(form1->isVisible());
-        EXPECT_TRUE(form2->WestBound->text().isEmpty());
-        EXPECT_TRUE(form2->StrMem->text().isEmpty());
-        EXPECT_FALSE(form2->UpdateBounds->isEnabled());
+        EXPECT_TRUE(mainWindow->isVisible());
+        EXPECT_FALSE(startWindow->isVisible());
+        EXPECT_TRUE(mainWindow->WestBound->text().isEmpty());
+        EXPECT_TRUE(mainWindow->StrMem->text().isEmpty());
+        EXPECT_FALSE(mainWindow->UpdateBounds->isEnabled());
     });
     Open(WriteExe(BuildStockImage()));
     EXPECT_TRUE(checked);
@@ -76,14 +76,14 @@ TEST_F(OpenTest, NumbersUseTheDecimalSeparator) {
     PokeFloat(builder, quindle::testing::kBuiltBoundsAnchor + kBoundsWestAt, -2400.5f);
     PokeFloat(builder, quindle::testing::kBuiltHeightAnchor + kHeightAt, 0.5f);
     PokeFloat(builder, kDrawDistanceSecond, 1234.5f);
-    form2->SetDecimalSeparator(',');
+    mainWindow->SetDecimalSeparator(',');
     Open(WriteExe(builder.Build()));
 
-    EXPECT_EQ(Text(form2->NorthBound), "1234,57");
-    EXPECT_EQ(Text(form2->WestBound), "-2400,5");
-    EXPECT_EQ(Text(form2->HeightBound), ",5");
-    EXPECT_EQ(Text(form2->IPLDrawDistance), "1234,5");
-    EXPECT_EQ(Text(form2->EastBound), "1600");
+    EXPECT_EQ(Text(mainWindow->NorthBound), "1234,57");
+    EXPECT_EQ(Text(mainWindow->WestBound), "-2400,5");
+    EXPECT_EQ(Text(mainWindow->HeightBound), ",5");
+    EXPECT_EQ(Text(mainWindow->IPLDrawDistance), "1234,5");
+    EXPECT_EQ(Text(mainWindow->EastBound), "1600");
 }
 
 TEST_F(OpenTest, StreamingArrowsStartAtTheValueOnlyWithinTheirRange) {
@@ -104,15 +104,15 @@ TEST_F(OpenTest, StreamingArrowsStartAtTheValueOnlyWithinTheirRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         // A fresh pair of windows per case: there is one open per run.
-        form2.reset();
-        form1 = std::make_unique<TForm1>(guard);
-        form2 = std::make_unique<TForm2>(*form1, image, dialogs, guard, fileOps);
+        mainWindow.reset();
+        startWindow = std::make_unique<StartWindow>(guard);
+        mainWindow = std::make_unique<MainWindow>(*startWindow, image, dialogs, guard, fileOps);
         ImageBuilder builder;
         builder.Poke(builder.OffsetOf(kStreamingPush), std::span(&c.opcode, 1));
         builder.PokeInt(builder.OffsetOf(kStreamingOperand), c.operand);
         Open(WriteExe(builder.Build()));
-        EXPECT_EQ(Text(form2->StrMem), QString(c.shown));
-        EXPECT_EQ(form2->StrMemArrow->Position(), c.position);
+        EXPECT_EQ(Text(mainWindow->StrMem), QString(c.shown));
+        EXPECT_EQ(mainWindow->StrMemArrow->Position(), c.position);
     }
 }
 
@@ -125,21 +125,21 @@ TEST_F(OpenTest, AbsentValuesLeaveTheirFieldsAlone) {
     builder.Poke(builder.OffsetOf(quindle::testing::kBuiltObjectCountAnchor), std::span(&broken, 1));
     Open(WriteExe(builder.Build()));
 
-    for (LabeledEdit* edit : {form2->WestBound, form2->EastBound, form2->NorthBound, form2->SouthBound, form2->IDEs,
-                              form2->Tobjs, form2->Obj2dfx}) {
+    for (LabeledEdit* edit : {mainWindow->WestBound, mainWindow->EastBound, mainWindow->NorthBound, mainWindow->SouthBound, mainWindow->IDEs,
+                              mainWindow->Tobjs, mainWindow->Obj2dfx}) {
         EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
     }
-    EXPECT_EQ(Text(form2->HeightBound), "80");
-    EXPECT_EQ(Text(form2->IDs), "6500");
-    EXPECT_TRUE(form2->UpdateBounds->isEnabled());
+    EXPECT_EQ(Text(mainWindow->HeightBound), "80");
+    EXPECT_EQ(Text(mainWindow->IDs), "6500");
+    EXPECT_TRUE(mainWindow->UpdateBounds->isEnabled());
 
-    form2.reset();
-    form1 = std::make_unique<TForm1>(guard);
-    form2 = std::make_unique<TForm2>(*form1, image, dialogs, guard, fileOps);
+    mainWindow.reset();
+    startWindow = std::make_unique<StartWindow>(guard);
+    mainWindow = std::make_unique<MainWindow>(*startWindow, image, dialogs, guard, fileOps);
     builder.Poke(builder.OffsetOf(quindle::testing::kBuiltHeightAnchor), std::span(&broken, 1));
     Open(WriteExe(builder.Build(), "no-bounds.exe"));
-    EXPECT_TRUE(form2->HeightBound->text().isEmpty());
-    EXPECT_FALSE(form2->UpdateBounds->isEnabled());
+    EXPECT_TRUE(mainWindow->HeightBound->text().isEmpty());
+    EXPECT_FALSE(mainWindow->UpdateBounds->isEnabled());
 }
 
 TEST_F(OpenTest, AFileThatCannotBeLoadedKeepsTheStartWindow) {
@@ -150,24 +150,24 @@ TEST_F(OpenTest, AFileThatCannotBeLoadedKeepsTheStartWindow) {
         Open(path);
         ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::Message}));
         EXPECT_EQ(dialogs.calls()[1].text, kCannotOpen);
-        EXPECT_TRUE(form1->isVisible());
-        EXPECT_FALSE(form2->isVisible());
+        EXPECT_TRUE(startWindow->isVisible());
+        EXPECT_FALSE(mainWindow->isVisible());
     }
     // The next click starts afresh: the dialog proposes no file, and a good file opens.
     dialogs.Clear();
     OpenStock();
-    EXPECT_TRUE(form2->isVisible());
+    EXPECT_TRUE(mainWindow->isVisible());
 }
 
 TEST_F(OpenTest, CancellingTheDialogDoesNothing) {
     for (int click = 0; click < 2; ++click) {
         dialogs.Cancel();
-        form1->VCOpen->click();
+        startWindow->VCOpen->click();
     }
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::Open}));
     for (const DialogCall& call : dialogs.calls()) EXPECT_TRUE(call.dialogSettings.fileName.isEmpty());
-    EXPECT_TRUE(form1->isVisible());
-    EXPECT_FALSE(form2->isVisible());
+    EXPECT_TRUE(startWindow->isVisible());
+    EXPECT_FALSE(mainWindow->isVisible());
     EXPECT_EQ(image.GetImageSize(), 0);
 }
 
@@ -179,8 +179,8 @@ TEST_F(OpenTest, EveryOpenStartsWithAnEmptyFileName) {
               (std::vector<DialogKind>{DialogKind::Open, DialogKind::Message, DialogKind::Open}));
     EXPECT_TRUE(dialogs.calls()[0].dialogSettings.fileName.isEmpty());
     EXPECT_TRUE(dialogs.calls()[2].dialogSettings.fileName.isEmpty());
-    EXPECT_EQ(dialogs.calls()[2].dialogSettings.title, form1->VCOpenDialog.title);
-    EXPECT_EQ(dialogs.calls()[2].dialogSettings.filter, form1->VCOpenDialog.filter);
+    EXPECT_EQ(dialogs.calls()[2].dialogSettings.title, startWindow->VCOpenDialog.title);
+    EXPECT_EQ(dialogs.calls()[2].dialogSettings.filter, startWindow->VCOpenDialog.filter);
 }
 
 // A file the core turns away (no section table) is named with the reason; the start window
@@ -202,8 +202,8 @@ TEST_F(OpenTest, AFileWithoutASectionTableIsTurnedAway) {
         const QString& text = dialogs.calls()[1].text;
         EXPECT_TRUE(text.startsWith("ERROR: File can't be used!\n" + ToQString(path))) << text.toStdString();
         EXPECT_TRUE(text.contains("not a supported executable")) << text.toStdString();
-        EXPECT_TRUE(form1->isVisible());
-        EXPECT_FALSE(form2->isVisible());
+        EXPECT_TRUE(startWindow->isVisible());
+        EXPECT_FALSE(mainWindow->isVisible());
         EXPECT_EQ(image.GetImageSize(), 0);
         EXPECT_EQ(quindle::testing::ReadFileBytes(path), file.bytes);
     }
@@ -229,13 +229,13 @@ TEST_F(OpenTest, AnAddressOutsideTheFileEndsTheProgram) {
     EXPECT_EQ(exitCode, kExitFatal);
 
     dialogs.Clear();
-    EXPECT_TRUE(form2->close());
+    EXPECT_TRUE(mainWindow->close());
     EXPECT_TRUE(dialogs.calls().empty());
     EXPECT_EQ(quindle::testing::ReadFileBytes(dir / "gta-vc.exe"), bytes);
 }
 
 TEST_F(OpenTest, ClosingTheStartWindowEndsTheProgram) {
-    EXPECT_TRUE(form1->close());
+    EXPECT_TRUE(startWindow->close());
     EXPECT_EQ(exitCode, kExitNormally);
     EXPECT_TRUE(dialogs.calls().empty());
 }

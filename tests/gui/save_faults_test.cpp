@@ -35,7 +35,7 @@ protected:
         dialogs.Clear();
         dialogs.Answer(Answer::Yes);
         dialogs.Confirm(ToQString(backupPath));
-        form2->Save->click();
+        mainWindow->Save->click();
     }
     bool SuccessShown() const {
         for (const DialogCall& call : dialogs.calls()) {
@@ -92,7 +92,7 @@ TEST_F(SaveFaults, EveryFailurePointOfAWriteInPlaceLeavesTheExecutable) {
     FailingFileOps watch(noTemporary);
     fileOps.target = &watch;
     dialogs.Answer(Answer::No);
-    form2->Save->click();
+    mainWindow->Save->click();
     ASSERT_TRUE(SuccessShown());
     ASSERT_EQ(ReadFileBytes(exe), image.ImageData());
 
@@ -103,7 +103,7 @@ TEST_F(SaveFaults, EveryFailurePointOfAWriteInPlaceLeavesTheExecutable) {
         fileOps.target = &ops;
         dialogs.Clear();
         dialogs.Answer(Answer::No);
-        form2->Save->click();
+        mainWindow->Save->click();
 
         EXPECT_EQ(Names(dir.path()), std::set<std::string>{"gta-vc.exe"});
         if (SuccessShown()) {
@@ -125,7 +125,7 @@ TEST_F(SaveFaults, ABackupInAMissingFolderIsRefusedOrStopsTheSave) {
     dialogs.Answer(Answer::Yes);
     dialogs.Confirm(ToQString(missing));
     dialogs.Confirm(ToQString(backup));
-    form2->Save->click();
+    mainWindow->Save->click();
     EXPECT_TRUE(SuccessShown());
     ASSERT_EQ(dialogs.calls()[1].refusals.size(), 1);
     EXPECT_TRUE(dialogs.calls()[1].refusals[0].contains("does not exist")) << dialogs.calls()[1].refusals[0].toStdString();
@@ -162,7 +162,7 @@ TEST_F(SaveFaults, AnExecutableDeletedAfterTheOpen) {
 
     dialogs.Clear();
     dialogs.Answer(Answer::No);
-    form2->Save->click();
+    mainWindow->Save->click();
     EXPECT_TRUE(SuccessShown());
     EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
 }
@@ -196,13 +196,13 @@ TEST_F(SaveThroughALink, TheLinkStaysALink) {
     const fs::path link = dir / "links" / "vc.exe";
     fs::create_symlink(exe, link);
     Open(link);
-    ASSERT_TRUE(form2->isVisible());
-    ASSERT_EQ(form1->VCOpenDialog.fileName, ToQString(link));
+    ASSERT_TRUE(mainWindow->isVisible());
+    ASSERT_EQ(startWindow->VCOpenDialog.fileName, ToQString(link));
 
     dialogs.Clear();
     dialogs.Answer(Answer::Yes);
     dialogs.Confirm(ToQString(dir / "gta-vc.bak"));
-    form2->Save->click();
+    mainWindow->Save->click();
 
     EXPECT_EQ(dialogs.calls().back().text, "Save was successful!");
     EXPECT_TRUE(fs::is_symlink(link));
@@ -221,7 +221,7 @@ TEST_F(SaveFaults, AnExecutableInARealFolderThatTakesNoNewFileIsSaved) {
     const fs::path inGame = WriteExe(quindle::testing::BuildStockImage(), "game/gta-vc.exe");
     dialogs.Clear();
     Open(inGame);
-    ASSERT_TRUE(form2->isVisible());
+    ASSERT_TRUE(mainWindow->isVisible());
     quindle::testing::ImmutableFolder immutable(dir / "game");
     if (!immutable.ok()) GTEST_SKIP() << immutable.why();
 
@@ -243,7 +243,7 @@ TEST_F(SaveFaults, ARealFullDiskTakesTheExecutableInPlaceButNoBackup) {
     const fs::path onDisk = WriteExe(quindle::testing::BuildStockImage(), "disk/gta-vc.exe");
     dialogs.Clear();
     Open(onDisk);
-    ASSERT_TRUE(form2->isVisible());
+    ASSERT_TRUE(mainWindow->isVisible());
     disk.LeaveFree(0);
 
     const fs::path fullBackup = dir / "disk" / "gta-vc.bak";
@@ -256,7 +256,7 @@ TEST_F(SaveFaults, ARealFullDiskTakesTheExecutableInPlaceButNoBackup) {
 
     dialogs.Clear();
     dialogs.Answer(Answer::No);
-    form2->Save->click();
+    mainWindow->Save->click();
     EXPECT_TRUE(SuccessShown());
     EXPECT_EQ(ReadFileBytes(onDisk), image.ImageData());
     EXPECT_EQ(Names(dir / "disk"), (std::set<std::string>{"filler", "gta-vc.exe"}));

@@ -47,7 +47,7 @@ protected:
 
 TEST_F(SaveTest, WithoutBackup) {
     dialogs.Answer(Answer::No);
-    form2->Save->click();
+    mainWindow->Save->click();
 
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Message}));
     ExpectSaveQuestion(dialogs.calls()[0]);
@@ -61,7 +61,7 @@ TEST_F(SaveTest, WithoutBackup) {
 TEST_F(SaveTest, CancellingTheBackupDialogStillSaves) {
     dialogs.Answer(Answer::Yes);
     dialogs.Cancel();
-    form2->Save->click();
+    mainWindow->Save->click();
 
     ASSERT_EQ(dialogs.kinds(),
               (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::Message}));
@@ -78,7 +78,7 @@ TEST_F(SaveTest, EachBackupHoldsTheFileAsLastSaved) {
     const auto backup = dir / "gta-vc.bak";
     dialogs.Answer(Answer::Yes);
     dialogs.Confirm(ToQString(backup));
-    form2->Save->click();
+    mainWindow->Save->click();
     EXPECT_EQ(ReadFileBytes(backup), original);
     const auto firstSave = ReadFileBytes(exe);
     EXPECT_EQ(firstSave, image.ImageData());
@@ -87,7 +87,7 @@ TEST_F(SaveTest, EachBackupHoldsTheFileAsLastSaved) {
     dialogs.Clear();
     dialogs.Answer(Answer::Yes);
     dialogs.Confirm(ToQString(backup));
-    form2->Save->click();
+    mainWindow->Save->click();
 
     ASSERT_EQ(dialogs.kinds(),
               (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::Message}));
@@ -115,7 +115,7 @@ TEST_F(SaveTest, AFailedBackupStopsTheSave) {
         dialogs.Clear();
         dialogs.Answer(Answer::Yes);
         dialogs.Confirm(ToQString(c.backup));
-        form2->Save->click();
+        mainWindow->Save->click();
 
         ASSERT_EQ(dialogs.kinds(),
                   (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::MessageDlg}));
@@ -155,7 +155,7 @@ TEST_F(SaveTest, AFailedWriteLeavesTheExecutableAsItWasAndSaysWhy) {
         const auto imageBefore = image.ImageData();
         dialogs.Clear();
         dialogs.Answer(Answer::No);
-        form2->Save->click();
+        mainWindow->Save->click();
 
         if (c.cause.isEmpty()) {
             ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Message}));
@@ -176,7 +176,7 @@ TEST_F(SaveTest, AFailedWriteLeavesTheExecutableAsItWasAndSaysWhy) {
     fileOps.target = &DefaultFileOps();
     dialogs.Clear();
     dialogs.Answer(Answer::No);
-    form2->Save->click();
+    mainWindow->Save->click();
     EXPECT_EQ(dialogs.calls().back().text, "Save was successful!");
     EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
 }
@@ -197,7 +197,7 @@ TEST_F(SaveTest, WithoutATemporaryFileTheExecutableIsWrittenInPlace) {
         fileOps.target = &c.ops;
         dialogs.Clear();
         dialogs.Answer(Answer::No);
-        form2->Save->click();
+        mainWindow->Save->click();
         EXPECT_EQ(dialogs.calls().back().text, "Save was successful!");
         EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
         EXPECT_EQ(FilesInFolder(), 1u);
@@ -214,7 +214,7 @@ TEST_F(SaveTest, ADamagedExecutableIsReportedWithItsBackup) {
     const auto backup = dir / "gta-vc.bak";
     dialogs.Answer(Answer::Yes);
     dialogs.Confirm(ToQString(backup));
-    form2->Save->click();
+    mainWindow->Save->click();
 
     ASSERT_EQ(dialogs.kinds(),
               (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::MessageDlg}));
@@ -231,7 +231,7 @@ TEST_F(SaveTest, AnExecutableThatBecameAFolderIsNotReplaced) {
     std::filesystem::remove(exe);
     std::filesystem::create_directory(exe);
     dialogs.Answer(Answer::No);
-    form2->Save->click();
+    mainWindow->Save->click();
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::MessageDlg}));
     EXPECT_TRUE(dialogs.calls()[1].text.contains("Since it was opened, a folder or something else than a file has "
                                                  "taken the place of " + ToQString(exe)))
@@ -245,7 +245,7 @@ TEST_F(SaveTest, ARealReadOnlyExecutableIsNotSaved) {
 #endif
     std::filesystem::permissions(exe, std::filesystem::perms(0444));
     dialogs.Answer(Answer::No);
-    form2->Save->click();
+    mainWindow->Save->click();
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Message}));
     EXPECT_EQ(dialogs.calls()[1].text, kCannotOpen);
     EXPECT_EQ(ReadFileBytes(exe), original);
@@ -257,7 +257,7 @@ TEST_F(SaveTest, SavingKeepsTheExecutablesPermissions) {
 #endif
     std::filesystem::permissions(exe, std::filesystem::perms(0750));
     dialogs.Answer(Answer::No);
-    form2->Save->click();
+    mainWindow->Save->click();
     EXPECT_EQ(std::filesystem::status(exe).permissions(), std::filesystem::perms(0750));
 }
 
@@ -272,21 +272,21 @@ void ExpectCloseQuestion(const DialogCall& call, const QString& path) {
 }
 
 TEST_F(CloseTest, CancelKeepsTheWindowAndItsEdits) {
-    form2->NorthBound->setText("5000");
+    mainWindow->NorthBound->setText("5000");
     dialogs.Answer(Answer::Cancel);
-    EXPECT_FALSE(form2->close());
+    EXPECT_FALSE(mainWindow->close());
 
     ASSERT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::SystemMessageBox});
     ExpectCloseQuestion(dialogs.calls()[0], ToQString(exe));
-    EXPECT_TRUE(form2->isVisible());
-    EXPECT_EQ(form2->NorthBound->text(), "5000");
+    EXPECT_TRUE(mainWindow->isVisible());
+    EXPECT_EQ(mainWindow->NorthBound->text(), "5000");
     EXPECT_FALSE(exitCode.has_value());
     ExpectUntouched();
 }
 
 TEST_F(CloseTest, NoEndsTheProgramWithoutWriting) {
     dialogs.Answer(Answer::No);
-    EXPECT_TRUE(form2->close());
+    EXPECT_TRUE(mainWindow->close());
     EXPECT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::SystemMessageBox});
     EXPECT_EQ(exitCode, kExitNormally);
     ExpectUntouched();
@@ -295,7 +295,7 @@ TEST_F(CloseTest, NoEndsTheProgramWithoutWriting) {
 TEST_F(CloseTest, YesSavesAndEndsTheProgram) {
     dialogs.Answer(Answer::Yes);
     dialogs.Answer(Answer::No);
-    EXPECT_TRUE(form2->close());
+    EXPECT_TRUE(mainWindow->close());
 
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::SystemMessageBox, DialogKind::MessageDlg,
                                                         DialogKind::Message}));
@@ -311,12 +311,12 @@ TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen) {
     fileOps.target = &readOnly;
     dialogs.Answer(Answer::Yes);
     dialogs.Answer(Answer::No);
-    EXPECT_FALSE(form2->close());
+    EXPECT_FALSE(mainWindow->close());
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::SystemMessageBox, DialogKind::MessageDlg,
                                                         DialogKind::Message}));
     EXPECT_TRUE(dialogs.calls()[2].text.startsWith(kCannotOpen));
     EXPECT_TRUE(dialogs.calls()[2].text.endsWith(kWindowStaysOpen)) << dialogs.calls()[2].text.toStdString();
-    EXPECT_TRUE(form2->isVisible());
+    EXPECT_TRUE(mainWindow->isVisible());
     EXPECT_FALSE(exitCode.has_value());
 
     // So does any other failure of the write, and its message says so.
@@ -325,10 +325,10 @@ TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen) {
     dialogs.Clear();
     dialogs.Answer(Answer::Yes);
     dialogs.Answer(Answer::No);
-    EXPECT_FALSE(form2->close());
+    EXPECT_FALSE(mainWindow->close());
     EXPECT_EQ(dialogs.kinds().back(), DialogKind::MessageDlg);
     EXPECT_TRUE(dialogs.calls().back().text.contains("The executable on disk is unchanged. " + kWindowStaysOpen));
-    EXPECT_TRUE(form2->isVisible());
+    EXPECT_TRUE(mainWindow->isVisible());
     EXPECT_FALSE(exitCode.has_value());
 
     // So does a backup that fails.
@@ -338,10 +338,10 @@ TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen) {
     dialogs.Answer(Answer::Yes);
     dialogs.Answer(Answer::Yes);
     dialogs.Confirm(ToQString(dir / "gta-vc.bak"));
-    EXPECT_FALSE(form2->close());
+    EXPECT_FALSE(mainWindow->close());
     EXPECT_EQ(dialogs.kinds().back(), DialogKind::MessageDlg);
     EXPECT_TRUE(dialogs.calls().back().text.endsWith(kWindowStaysOpen));
-    EXPECT_TRUE(form2->isVisible());
+    EXPECT_TRUE(mainWindow->isVisible());
     EXPECT_FALSE(exitCode.has_value());
     ExpectUntouched();
 }

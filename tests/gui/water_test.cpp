@@ -88,8 +88,8 @@ protected:
     }
 
     void ExpectNoPictures() {
-        EXPECT_TRUE(form2->Image1->pixmap().isNull());
-        EXPECT_TRUE(form2->Image2->pixmap().isNull());
+        EXPECT_TRUE(mainWindow->Image1->pixmap().isNull());
+        EXPECT_TRUE(mainWindow->Image2->pixmap().isNull());
     }
 
     void ExpectSystemBox(const DialogCall& call, const QString& caption, const QString& text, MessageIcon icon,
@@ -117,7 +117,7 @@ TEST_F(WaterTest, PatchesAndLoadsBothMapsAfterTheRequiredBackup) {
     dialogs.Confirm(ToQString(water));
     dialogs.Cancel();
     dialogs.Confirm(ToQString(backup));
-    form2->water->click();
+    mainWindow->water->click();
 
     using K = DialogKind;
     ASSERT_EQ(dialogs.kinds(), (std::vector<K>{K::Open, K::SystemMessageBox, K::Open, K::Message, K::Save,
@@ -149,13 +149,13 @@ TEST_F(WaterTest, PatchesAndLoadsBothMapsAfterTheRequiredBackup) {
     EXPECT_EQ(image.ImageData(), Patched());
     EXPECT_EQ(ReadFileBytes(backup), waterBytes);
     ExpectWaterFileUntouched();
-    ExpectTurnedMap(form2->Image1, kFineAt, 128);
-    ExpectTurnedMap(form2->Image2, kCoarseAt, 64);
-    EXPECT_FALSE(form2->Image1->isVisibleTo(form2.get()));
-    EXPECT_FALSE(form2->Image2->isVisibleTo(form2.get()));
+    ExpectTurnedMap(mainWindow->Image1, kFineAt, 128);
+    ExpectTurnedMap(mainWindow->Image2, kCoarseAt, 64);
+    EXPECT_FALSE(mainWindow->Image1->isVisibleTo(mainWindow.get()));
+    EXPECT_FALSE(mainWindow->Image2->isVisibleTo(mainWindow.get()));
     // The dialogs keep their names for the next run.
-    EXPECT_EQ(form2->VCWaterOpenDialog.fileName, ToQString(water));
-    EXPECT_EQ(form2->VCWaterBackupDialog.fileName, ToQString(backup));
+    EXPECT_EQ(mainWindow->VCWaterOpenDialog.fileName, ToQString(water));
+    EXPECT_EQ(mainWindow->VCWaterBackupDialog.fileName, ToQString(backup));
     EXPECT_FALSE(exitCode.has_value());
 }
 
@@ -164,7 +164,7 @@ TEST_F(WaterTest, PatchesAndLoadsBothMapsAfterTheRequiredBackup) {
 TEST_F(WaterTest, ACancelKeepsThePatchAndASecondRunWritesNothing) {
     dialogs.Cancel();
     dialogs.Answer(Answer::Yes);
-    form2->water->click();
+    mainWindow->water->click();
 
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::SystemMessageBox,
                                                         DialogKind::SystemMessageBox}));
@@ -175,23 +175,23 @@ TEST_F(WaterTest, ACancelKeepsThePatchAndASecondRunWritesNothing) {
     ExpectNoPictures();
 
     dialogs.Clear();
-    form2->VCWaterOpenDialog.fileName = "left over";
+    mainWindow->VCWaterOpenDialog.fileName = "left over";
     dialogs.Confirm(ToQString(water));
     dialogs.Confirm(ToQString(dir / "second.bak"));
-    form2->water->click();
+    mainWindow->water->click();
 
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::Message, DialogKind::Save,
                                                         DialogKind::MessageDlg}));
     EXPECT_EQ(dialogs.calls()[0].dialogSettings.fileName, "");
     EXPECT_EQ(image.ImageData(), Patched());
-    ExpectTurnedMap(form2->Image1, kFineAt, 128);
-    ExpectTurnedMap(form2->Image2, kCoarseAt, 64);
+    ExpectTurnedMap(mainWindow->Image1, kFineAt, 128);
+    ExpectTurnedMap(mainWindow->Image2, kCoarseAt, 64);
 }
 
 TEST_F(WaterTest, UnsupportedWaterCodeIsLeftAloneWithAnError) {
     image.WriteByte(kWaterStockProbeA, 0x90);
     const std::vector<std::uint8_t> before = image.ImageData();
-    form2->water->click();
+    mainWindow->water->click();
 
     ASSERT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::MessageDlg});
     const DialogCall& error = dialogs.calls()[0];
@@ -225,7 +225,7 @@ TEST_F(WaterTest, AnUnusableFileLoadsNothing) {
         if (!c.missing) quindle::testing::WriteFileBytes(path, bytes);
         dialogs.Clear();
         dialogs.Confirm(ToQString(path));
-        form2->water->click();
+        mainWindow->water->click();
 
         ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::SystemMessageBox}));
         const DialogCall& error = dialogs.calls()[1];
@@ -261,12 +261,12 @@ TEST_F(WaterTest, AFailedBackupShowsTheErrorBoxAndStillLoadsTheMaps) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
         fileOps.target = &c.ops;
-        form2->Image1->clear();
-        form2->Image2->clear();
+        mainWindow->Image1->clear();
+        mainWindow->Image2->clear();
         dialogs.Clear();
         dialogs.Confirm(ToQString(water));
         dialogs.Confirm(ToQString(c.backup));
-        form2->water->click();
+        mainWindow->water->click();
 
         ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::Message, DialogKind::Save,
                                                             DialogKind::SystemMessageBox}));
@@ -275,8 +275,8 @@ TEST_F(WaterTest, AFailedBackupShowsTheErrorBoxAndStillLoadsTheMaps) {
         EXPECT_FALSE(std::filesystem::exists(dir / "waterpro.bak"));
         ExpectWaterFileUntouched();
         EXPECT_EQ(image.ImageData(), Patched());
-        ExpectTurnedMap(form2->Image1, kFineAt, 128);
-        ExpectTurnedMap(form2->Image2, kCoarseAt, 64);
+        ExpectTurnedMap(mainWindow->Image1, kFineAt, 128);
+        ExpectTurnedMap(mainWindow->Image2, kCoarseAt, 64);
     }
     fileOps.target = &DefaultFileOps();
 }

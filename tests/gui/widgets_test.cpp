@@ -61,7 +61,7 @@ TEST(UpDown, ArrowKeysPressTheArrowsAndPositionsAreClamped) {
     EXPECT_EQ(reported, (std::vector<UpDownButton>{UpDownButton::Next, UpDownButton::Next, UpDownButton::Prev}));
 }
 
-void Click(QWidget* widget, Qt::MouseButton button, QPoint at) {
+void ClickAt(QWidget* widget, Qt::MouseButton button, QPoint at) {
     QMouseEvent press(QEvent::MouseButtonPress, at, widget->mapToGlobal(at), button, button, Qt::NoModifier);
     QMouseEvent release(QEvent::MouseButtonRelease, at, widget->mapToGlobal(at), button, Qt::NoButton,
                         Qt::NoModifier);
@@ -79,8 +79,8 @@ TEST(LabeledEdit, ReportsLeftClicksAndChangesMadeByTheProgram) {
     QObject::connect(&edit, &LabeledEdit::clicked, [&] { ++clicks; });
     QObject::connect(&edit, &QLineEdit::textChanged, [&] { ++changes; });
 
-    Click(&edit, Qt::LeftButton, {5, 5});
-    Click(&edit, Qt::RightButton, {5, 5});
+    ClickAt(&edit, Qt::LeftButton, {5, 5});
+    ClickAt(&edit, Qt::RightButton, {5, 5});
     EXPECT_EQ(clicks, 1);
     edit.setText("45");
     EXPECT_EQ(changes, 1);

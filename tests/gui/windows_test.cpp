@@ -162,42 +162,42 @@ void ExpectControls(QWidget* window, const ControlRow (&rows)[N]) {
 using WindowsTest = GuiTest;
 
 TEST_F(WindowsTest, StartWindowControls) {
-    EXPECT_EQ(form1->objectName(), "Form1");
-    EXPECT_EQ(form1->windowTitle(), "Quindle beta 7");
-    EXPECT_EQ(form1->pos(), QPoint(136, 416));
-    EXPECT_EQ(form1->size(), QSize(320 - kFrameWidth, 529 - kFrameHeight));
-    EXPECT_TRUE(form1->isVisible());
-    ExpectControls(form1.get(), kForm1Controls);
+    EXPECT_EQ(startWindow->objectName(), "Form1");
+    EXPECT_EQ(startWindow->windowTitle(), "Quindle beta 7");
+    EXPECT_EQ(startWindow->pos(), QPoint(136, 416));
+    EXPECT_EQ(startWindow->size(), QSize(320 - kFrameWidth, 529 - kFrameHeight));
+    EXPECT_TRUE(startWindow->isVisible());
+    ExpectControls(startWindow.get(), kForm1Controls);
     // The window's font is bold; its visible controls are not.
-    EXPECT_TRUE(form1->font().bold());
-    for (QWidget* control : {static_cast<QWidget*>(form1->VCOpen), static_cast<QWidget*>(form1->VCOpenLabel),
-                             static_cast<QWidget*>(form1->StaticText1)}) {
+    EXPECT_TRUE(startWindow->font().bold());
+    for (QWidget* control : {static_cast<QWidget*>(startWindow->VCOpen), static_cast<QWidget*>(startWindow->VCOpenLabel),
+                             static_cast<QWidget*>(startWindow->StaticText1)}) {
         EXPECT_FALSE(control->font().bold()) << control->objectName().toStdString();
     }
 }
 
 TEST_F(WindowsTest, MainWindowControls) {
-    EXPECT_EQ(form2->objectName(), "Form2");
-    EXPECT_EQ(form2->windowTitle(), "Quindle beta 7");
-    EXPECT_EQ(form2->pos(), QPoint(689, 306));
-    EXPECT_EQ(form2->size(), QSize(325 - kFrameWidth, 558 - kFrameHeight));
-    EXPECT_FALSE(form2->isVisible());
-    ExpectControls(form2.get(), kForm2Controls);
-    for (QLabel* heading : {form2->BoundariesText, form2->MapLimitsText, form2->StrMemText, form2->IPLs,
-                            form2->NodalLimits}) {
+    EXPECT_EQ(mainWindow->objectName(), "Form2");
+    EXPECT_EQ(mainWindow->windowTitle(), "Quindle beta 7");
+    EXPECT_EQ(mainWindow->pos(), QPoint(689, 306));
+    EXPECT_EQ(mainWindow->size(), QSize(325 - kFrameWidth, 558 - kFrameHeight));
+    EXPECT_FALSE(mainWindow->isVisible());
+    ExpectControls(mainWindow.get(), kForm2Controls);
+    for (QLabel* heading : {mainWindow->BoundariesText, mainWindow->MapLimitsText, mainWindow->StrMemText, mainWindow->IPLs,
+                            mainWindow->NodalLimits}) {
         EXPECT_TRUE(heading->font().bold()) << heading->objectName().toStdString();
     }
-    EXPECT_FALSE(form2->font().bold());
+    EXPECT_FALSE(mainWindow->font().bold());
 }
 
 TEST_F(WindowsTest, LabelledEditsStartEmptyWithTheirLabelOnTheRight) {
-    const auto edits = form2->findChildren<LabeledEdit*>();
+    const auto edits = mainWindow->findChildren<LabeledEdit*>();
     EXPECT_EQ(edits.size(), 19);
     for (LabeledEdit* edit : edits) {
         SCOPED_TRACE(edit->objectName().toStdString());
         EXPECT_TRUE(edit->text().isEmpty());
         // StrMem's label stands right of the arrows.
-        const int spacing = edit == form2->StrMem ? 19 : 3;
+        const int spacing = edit == mainWindow->StrMem ? 19 : 3;
         EXPECT_EQ(edit->LabelSpacing(), spacing);
         EXPECT_EQ(edit->EditLabel()->x(), edit->x() + edit->width() + spacing);
         EXPECT_NEAR(edit->EditLabel()->geometry().center().y(), edit->geometry().center().y(), 1);
@@ -205,10 +205,10 @@ TEST_F(WindowsTest, LabelledEditsStartEmptyWithTheirLabelOnTheRight) {
 }
 
 TEST_F(WindowsTest, StreamingArrowsRangeAndStart) {
-    EXPECT_EQ(form2->StrMemArrow->Min(), 45);
-    EXPECT_EQ(form2->StrMemArrow->Max(), 2048);
-    EXPECT_EQ(form2->StrMemArrow->Position(), 45);
-    EXPECT_FALSE(form2->StrMemArrow->Wrap());
+    EXPECT_EQ(mainWindow->StrMemArrow->Min(), 45);
+    EXPECT_EQ(mainWindow->StrMemArrow->Max(), 2048);
+    EXPECT_EQ(mainWindow->StrMemArrow->Position(), 45);
+    EXPECT_FALSE(mainWindow->StrMemArrow->Wrap());
 }
 
 TEST_F(WindowsTest, FileDialogSettings) {
@@ -226,18 +226,18 @@ TEST_F(WindowsTest, FileDialogSettings) {
     };
     const Row rows[] = {
         {"VCOpenDialog",
-         form1->VCOpenDialog,
+         startWindow->VCOpenDialog,
          {"", "", "gta-vc.exe|gta-vc.exe|All Executables (*.exe)|*.exe|All Files|*.*", "", open}},
-        {"VCBackupDialog", form1->VCBackupDialog, {"Save Backup", "gta-vc.bak", bakFilter, "", backup}},
+        {"VCBackupDialog", startWindow->VCBackupDialog, {"Save Backup", "gta-vc.bak", bakFilter, "", backup}},
         {"VCPathsOpenDialog",
-         form2->VCPathsOpenDialog,
+         mainWindow->VCPathsOpenDialog,
          {"Open paths.ipl", "", "paths.ipl|paths.ipl|All Files|*.*", maps, open}},
-        {"VCPathsBackupDialog", form2->VCPathsBackupDialog, {"Backup paths.ipl", "paths.bak", bakFilter, "", backup}},
+        {"VCPathsBackupDialog", mainWindow->VCPathsBackupDialog, {"Backup paths.ipl", "paths.bak", bakFilter, "", backup}},
         {"VCWaterOpenDialog",
-         form2->VCWaterOpenDialog,
+         mainWindow->VCWaterOpenDialog,
          {"Open waterpro.dat", "", "waterpro.dat|waterpro.dat|All Files|*.*", maps, open}},
         {"VCWaterBackupDialog",
-         form2->VCWaterBackupDialog,
+         mainWindow->VCWaterBackupDialog,
          {"Backup waterpro.dat", "waterpro.bak", bakFilter, "", backup}},
     };
     for (const Row& row : rows) {
@@ -254,7 +254,7 @@ TEST_F(WindowsTest, FileDialogSettings) {
 // captioned "Info" has one, and the entry names the field beside it.
 TEST_F(WindowsTest, EveryInfoButtonShowsItsOwnText) {
     std::set<std::string> infoButtons;
-    for (QPushButton* button : form2->findChildren<QPushButton*>()) {
+    for (QPushButton* button : mainWindow->findChildren<QPushButton*>()) {
         if (button->text() == "Info") infoButtons.insert(button->objectName().toStdString());
     }
     EXPECT_EQ(infoButtons.size(), 19u);
@@ -264,12 +264,12 @@ TEST_F(WindowsTest, EveryInfoButtonShowsItsOwnText) {
         const std::string name(info.button);
         SCOPED_TRACE(name);
         EXPECT_EQ(infoButtons.erase(name), 1u);
-        auto* field = form2->findChild<LabeledEdit*>(QString::fromUtf8(info.field.data(), info.field.size()));
+        auto* field = mainWindow->findChild<LabeledEdit*>(QString::fromUtf8(info.field.data(), info.field.size()));
         ASSERT_NE(field, nullptr);
         EXPECT_EQ(field->EditLabel()->text().toStdString(), info.fieldLabel);
 
         dialogs.Clear();
-        form2->findChild<QPushButton*>(QString::fromStdString(name))->click();
+        mainWindow->findChild<QPushButton*>(QString::fromStdString(name))->click();
         ASSERT_EQ(dialogs.calls().size(), 1u);
         const DialogCall& call = dialogs.calls()[0];
         EXPECT_EQ(call.kind, DialogKind::AppMessageBox);
@@ -308,7 +308,7 @@ TEST_F(WindowsTest, InfoTextsWordForWord) {
     for (const auto& row : rows) {
         SCOPED_TRACE(row.button);
         dialogs.Clear();
-        form2->findChild<QPushButton*>(row.button)->click();
+        mainWindow->findChild<QPushButton*>(row.button)->click();
         ASSERT_EQ(dialogs.calls().size(), 1u);
         EXPECT_EQ(dialogs.calls()[0].caption, QString(row.caption));
         EXPECT_EQ(dialogs.calls()[0].text, QString(row.text));
