@@ -4,6 +4,7 @@
 #include <QApplication>
 #include <QDir>
 #include <cstdio>
+#include <string>
 
 #include "core/image.h"
 #include "gui/event_guard.h"
@@ -29,8 +30,13 @@ private:
 
 int main(int argc, char** argv) {
     using namespace quindle::gui;
+    constexpr char kUsage[] = "usage: quindle-grab-windows EXE FOLDER\n";
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 3) {
-        std::fprintf(stderr, "usage: quindle-grab-windows EXE FOLDER\n");
+        std::fputs(kUsage, stderr);
         return 2;
     }
     // Without a screen unless a platform is named (the Windows pictures use the real one).

@@ -1,5 +1,6 @@
 // quindle: the two windows over the core library.
 #include <QApplication>
+#include <QCommandLineParser>
 #include <exception>
 
 #include "core/image.h"
@@ -11,6 +12,15 @@
 int main(int argc, char** argv) {
     using namespace quindle::gui;
     QApplication app(argc, argv);
+    {
+        // --help and --version print and end the program, an unknown option is refused, all
+        // under the program's own name; the windows' messages carry the application title.
+        QApplication::setApplicationName(QStringLiteral("quindle"));
+        QApplication::setApplicationVersion(QStringLiteral(QUINDLE_VERSION));
+        QCommandLineParser parser;
+        DescribeCommandLine(parser);
+        parser.process(app);
+    }
     QApplication::setApplicationName(QString::fromUtf8(kApplicationTitle));
     // The windows decide when the program ends: closing the start window before an open, or
     // the main window after its close question (the start window is hidden by then).

@@ -1,6 +1,9 @@
 // Opening the executable: the open dialog or a given name, the checks that turn a file away
 // while the start window stays up, and the fields filled from what the image holds.
 #include <QString>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
 #include "core/open_sequence.h"
 #include "core/section_table.h"
@@ -24,8 +27,17 @@ void MainWindow::OpenExecutableFile(const QString& name) {
     // The open dialog's name is the executable's for the rest of the run, however it was chosen.
     FileDialogSpec& dialog = startWindow_.VCOpenDialog;
     dialog.fileName = name;
-    if (!image_.LoadImage(ToPath(dialog.fileName))) {
-        if (!dialog.fileName.isEmpty()) dialogs_.ShowMessage(kCannotOpenMessage);
+    std::string why;
+    if (!image_.LoadImage(ToPath(dialog.fileName), FileAccess::ReadWrite, &why)) {
+        if (dialog.fileName.isEmpty()) return;
+        // The designed message is for a file that is there but refuses to be written; a name
+        // that leads to no file (given on the command line or dropped) is told as such.
+        std::error_code error;
+        if (std::filesystem::is_regular_file(ToPath(dialog.fileName), error)) {
+            dialogs_.ShowMessage(kCannotOpenMessage);
+        } else {
+            dialogs_.ShowMessage("ERROR: cannot read " + dialog.fileName + ": " + QString::fromStdString(why));
+        }
         return;
     }
     // A file without a usable section table is turned away before the windows swap, so the

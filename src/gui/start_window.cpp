@@ -74,9 +74,22 @@ void StartWindow::dropEvent(QDropEvent* event) {
     QTimer::singleShot(0, this, [this, name] { OpenGivenFile(name); });
 }
 
+void DescribeCommandLine(QCommandLineParser& parser) {
+    parser.setApplicationDescription(QStringLiteral("Raises the hard-coded limits of the game executable gta-vc.exe."));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    parser.addPositionalArgument(QStringLiteral("gta-vc.exe"), QStringLiteral("the game executable to open at start"),
+                                 QStringLiteral("[gta-vc.exe]"));
+}
+
 void OpenFileFromArguments(StartWindow& startWindow, const QStringList& arguments) {
-    if (arguments.size() < 2) return;
-    const QString name = arguments.at(1);
+    QCommandLineParser parser;
+    DescribeCommandLine(parser);
+    // Options Qt does not know were refused before the windows were made; here only the file counts.
+    parser.parse(arguments);
+    const QStringList files = parser.positionalArguments();
+    if (files.isEmpty()) return;
+    const QString name = files.front();
     QTimer::singleShot(0, &startWindow, [&startWindow, name] { startWindow.OpenGivenFile(name); });
 }
 

@@ -3,6 +3,7 @@
 // opened executable for the rest of the run.
 #pragma once
 
+#include <QCommandLineParser>
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
@@ -47,9 +48,12 @@ private:
     MainWindow* mainWindow_ = nullptr;
 };
 
-// The program's arguments (Qt's own list, wide on Windows): a file given after the program's
-// name, as a shortcut or a drop on the program's icon passes it, is opened once the event loop
-// runs. Further arguments are ignored.
+// The program's command line: `quindle [gta-vc.exe]`, with Qt's --help and --version.
+void DescribeCommandLine(QCommandLineParser& parser);
+
+// The program's arguments (Qt's own list, wide on Windows), read as DescribeCommandLine says: a
+// file given after the program's name, as a shortcut or a drop on the program's icon passes it,
+// is opened once the event loop runs. Further arguments are ignored.
 void OpenFileFromArguments(StartWindow& startWindow, const QStringList& arguments);
 
 }  // namespace quindle::gui

@@ -26,40 +26,41 @@ void ExpectSame(const ExecutableImage& image, const ExecutableImage& expected) {
     EXPECT_EQ(image.ImageEnd(), expected.ImageEnd());
 }
 
+// `patch`, run as a transaction, throws `Failure`, and the image is as it was before.
+template <typename Failure, typename Patch>
+void ExpectUndone(ExecutableImage& image, Patch patch) {
+    const ExecutableImage before = image;
+    EXPECT_THROW(ApplyAsTransaction(image, patch), Failure);
+    ExpectSame(image, before);
+}
+
 // Overlapping writes, a header field, the layout: a patch that throws after all of them leaves
 // the image as it was, however often a byte was written.
 TEST(ApplyAsTransaction, AFailedPatchPutsEveryByteAndTheLayoutBack) {
     ExecutableImage image = Counting(64);
-    const ExecutableImage before = image;
-    EXPECT_THROW(ApplyAsTransaction(image,
-                                    [](ExecutableImage& patched) {
-                                        patched.WriteInt(8, 0x11111111);
-                                        patched.WriteInt(10, 0x22222222);
-                                        patched.WriteByte(9, 0x33);
-                                        patched.WriteIntAtOffset(60, -1);
-                                        patched.SetWindows({}, {});
-                                        patched.SetImageEnd(0x9000);
-                                        patched.WriteInt(62, 0);  // past the end: InvalidOffsetAbort
-                                    }),
-                 InvalidOffsetAbort);
-    ExpectSame(image, before);
+    ExpectUndone<InvalidOffsetAbort>(image, [](ExecutableImage& patched) {
+        patched.WriteInt(8, 0x11111111);
+        patched.WriteInt(10, 0x22222222);
+        patched.WriteByte(9, 0x33);
+        patched.WriteIntAtOffset(60, -1);
+        patched.SetWindows({}, {});
+        patched.SetImageEnd(0x9000);
+        patched.WriteInt(62, 0);  // past the end: InvalidOffsetAbort
+    });
 }
 
 TEST(ApplyAsTransaction, NestedTransactionsKeepOrUndoTheirOwnWrites) {
     ExecutableImage image = Counting(32);
     const ExecutableImage before = image;
     // The inner one completes, the outer one fails: both are undone.
-    EXPECT_THROW(ApplyAsTransaction(image,
-                                    [](ExecutableImage& outer) {
-                                        outer.WriteByte(1, 0xAA);
-                                        ApplyAsTransaction(outer, [](ExecutableImage& inner) {
-                                            inner.WriteByte(2, 0xBB);
-                                            inner.SetImageEnd(1);
-                                        });
-                                        throw std::runtime_error("later step");
-                                    }),
-                 std::runtime_error);
-    ExpectSame(image, before);
+    ExpectUndone<std::runtime_error>(image, [](ExecutableImage& outer) {
+        outer.WriteByte(1, 0xAA);
+        ApplyAsTransaction(outer, [](ExecutableImage& inner) {
+            inner.WriteByte(2, 0xBB);
+            inner.SetImageEnd(1);
+        });
+        throw std::runtime_error("later step");
+    });
 
     // The inner one fails and is caught: only its writes are undone.
     ApplyAsTransaction(image, [](ExecutableImage& outer) {

@@ -13,6 +13,7 @@
 #include "gui/path_names.h"
 #include "gui_fixture.h"
 #include "support/paths_samples.h"
+#include "support/run_process.h"
 
 namespace quindle::gui::testing {
 namespace {
@@ -72,6 +73,29 @@ TEST_F(GivenFileTest, ARelativeNameBecomesTheFullName) {
     EXPECT_EQ(startWindow->VCOpenDialog.fileName, NativeName(ToQString(std::filesystem::canonical(exe))));
 }
 
+// As Qt programs do: --help and --version print and end the program, an unknown option is
+// refused; the program opens no window for any of them. (A Windows program without a console
+// shows them in a message box instead, so this runs the Linux build.)
+TEST(CommandLine, HelpAndVersionPrintAndEndTheProgram) {
+#ifdef _WIN32
+    GTEST_SKIP() << "shown in a message box on Windows";
+#else
+    const auto help = quindle::testing::RunProcess(QUINDLE_GUI_PATH, {"--help"});
+    EXPECT_EQ(help.exitCode, 0);
+    EXPECT_NE(help.out.find("Usage: "), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("[gta-vc.exe]"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+
+    const auto version = quindle::testing::RunProcess(QUINDLE_GUI_PATH, {"--version"});
+    EXPECT_EQ(version.exitCode, 0);
+    EXPECT_EQ(version.out, "quindle " QUINDLE_PROJECT_VERSION "\n");
+
+    const auto unknown = quindle::testing::RunProcess(QUINDLE_GUI_PATH, {"--no-such-option"});
+    EXPECT_EQ(unknown.exitCode, 1);
+    EXPECT_NE(unknown.err.find("quindle: Unknown option 'no-such-option'."), std::string::npos) << unknown.err;
+#endif
+}
+
 TEST_F(GivenFileTest, NoArgumentOpensNothing) {
     OpenFileFromArguments(*startWindow, {"quindle"});
     RunQueuedEvents();
@@ -79,29 +103,41 @@ TEST_F(GivenFileTest, NoArgumentOpensNothing) {
     EXPECT_TRUE(startWindow->isVisible());
 }
 
-// A given file that cannot be opened gets the button's message, and the start window stays up
-// for another try, which then works.
-TEST_F(GivenFileTest, AFileThatCannotBeOpenedLeavesTheStartWindowUp) {
+// Why the core cannot read `path` for writing, in the words quindle-cli uses for it.
+QString ReadFailure(const std::filesystem::path& path) {
+    std::string why;
+    EXPECT_FALSE(ExecutableImage().LoadImage(path, FileAccess::ReadWrite, &why));
+    return QString::fromStdString(why);
+}
+
+// A given name that leads to no file, or to no executable, is told to the user (the name and the
+// cause, as quindle-cli says them; the designed read-only message is for files that are there),
+// and the start window stays up for another try, which then works.
+TEST_F(GivenFileTest, ANameThatCannotBeOpenedLeavesTheStartWindowUp) {
+    const auto folder = dir / "a folder";
+    std::filesystem::create_directory(folder);
     const struct {
         const char* what;
+        std::filesystem::path path;
         std::vector<std::uint8_t> bytes;
         bool write;
     } cases[] = {
-        {"missing file", {}, false},
-        {"not an executable", {'M', 'Z', 0, 0}, true},
+        {"missing file", dir / "bad.exe", {}, false},
+        {"a folder", folder, {}, false},
+        {"not an executable", dir / "bad.exe", {'M', 'Z', 0, 0}, true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         dialogs.Clear();
-        const auto bad = dir / "bad.exe";
-        std::filesystem::remove(bad);
-        if (c.write) WriteFileBytes(bad, c.bytes);
-        OpenFileFromArguments(*startWindow, {"quindle", ToQString(bad)});
+        if (c.write) WriteFileBytes(c.path, c.bytes);
+        OpenFileFromArguments(*startWindow, {"quindle", ToQString(c.path)});
         RunQueuedEvents();
         ASSERT_EQ(dialogs.calls().size(), 1u);
         EXPECT_EQ(dialogs.calls()[0].kind, DialogKind::Message);
+        EXPECT_NE(dialogs.calls()[0].text, kCannotOpen);
         if (!c.write) {
-            EXPECT_EQ(dialogs.calls()[0].text, kCannotOpen);
+            EXPECT_EQ(dialogs.calls()[0].text,
+                      "ERROR: cannot read " + NativeName(ToQString(c.path)) + ": " + ReadFailure(c.path));
         }
         EXPECT_TRUE(startWindow->isVisible());
         EXPECT_FALSE(mainWindow->isVisible());
@@ -110,6 +146,21 @@ TEST_F(GivenFileTest, AFileThatCannotBeOpenedLeavesTheStartWindowUp) {
     dialogs.Clear();
     Open(WriteExe(BuildStockImage()));
     EXPECT_TRUE(mainWindow->isVisible());
+}
+
+// A dropped name is told the same way.
+TEST_F(GivenFileTest, ADroppedFolderOrVanishedFileIsNamedWithItsCause) {
+    const auto folder = dir / "maps";
+    std::filesystem::create_directory(folder);
+    for (const auto& path : {folder, dir / "gone.exe"}) {
+        SCOPED_TRACE(path.string());
+        dialogs.Clear();
+        const auto data = UrlsData({FileUrl(path)});
+        ASSERT_TRUE(DragAndDrop(*startWindow, *data));
+        ASSERT_EQ(dialogs.calls().size(), 1u);
+        EXPECT_EQ(dialogs.calls()[0].text, "ERROR: cannot read " + NativeName(ToQString(path)) + ": " + ReadFailure(path));
+        EXPECT_TRUE(startWindow->isVisible());
+    }
 }
 
 TEST_F(GivenFileTest, AFileDroppedOnTheStartWindowIsOpened) {

@@ -2,16 +2,25 @@
 // game's memory by more pages and saves the result: quindle-grow-image IN OUT PAGES
 #include <cstdlib>
 #include <iostream>
+#include <string>
 
 #include "core/file_io.h"
 #include "core/image.h"
 #include "core/open_sequence.h"
 #include "core/section_table.h"
 
+namespace {
+constexpr char kUsage[] = "usage: quindle-grow-image IN OUT PAGES";
+}
+
 int main(int argc, char** argv) {
     using namespace quindle;
+    if (argc == 2 && (std::string(argv[1]) == "--help" || std::string(argv[1]) == "-h")) {
+        std::cout << kUsage << "\n";
+        return 0;
+    }
     if (argc != 4) {
-        std::cerr << "usage: quindle-grow-image IN OUT PAGES\n";
+        std::cerr << kUsage << "\n";
         return 1;
     }
     ExecutableImage image;

@@ -7,10 +7,15 @@
 #include "support/image_builder.h"
 #include "support/temp_dir.h"
 
+namespace {
+constexpr char kUsage[] = "usage: quindle-build-image OUT [reference|variant1..variant4] [length]";
+}
+
 int main(int argc, char** argv) {
     using namespace quindle;
+    if (testing::PrintUsageIfAsked(argc, argv, kUsage)) return 0;
     if (argc < 2) {
-        std::cerr << "usage: quindle-build-image OUT [reference|variant1..variant4] [length]\n";
+        std::cerr << kUsage << "\n";
         return 1;
     }
     Variant variant = Variant::Reference;

@@ -6,11 +6,16 @@
 #include "support/generated_paths.h"
 #include "support/temp_dir.h"
 
+namespace {
+constexpr char kUsage[] = "usage: quindle-build-paths OUT [game|dense]";
+}
+
 int main(int argc, char** argv) {
     using namespace quindle;
+    if (testing::PrintUsageIfAsked(argc, argv, kUsage)) return 0;
     const std::string shape = argc > 2 ? argv[2] : "game";
     if (argc < 2 || (shape != "game" && shape != "dense")) {
-        std::cerr << "usage: quindle-build-paths OUT [game|dense]\n";
+        std::cerr << kUsage << "\n";
         return 1;
     }
     const auto bytes = shape == "game" ? testing::GameSizedPathsFile() : testing::DenseGameSizedPathsFile();

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <random>
 #include <stdexcept>
+#include <string_view>
 #include <stdlib.h>
 
 #include "core/path_text.h"
@@ -68,6 +69,17 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path) {
     std::ifstream in(path, std::ios::binary);
     if (!in) throw std::runtime_error("cannot read " + PathToUtf8(path));
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+bool PrintUsageIfAsked(int argc, char** argv, const char* usage) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view argument = argv[i];
+        if (argument == "--help" || argument == "-h") {
+            std::cout << usage << "\n";
+            return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace quindle::testing

@@ -30,4 +30,8 @@ std::vector<std::uint8_t> ReadFileBytes(const std::filesystem::path& path);
 // giving the exit code (0, or 2 with the reason on standard error).
 int WriteFileForTool(const char* name, std::span<const std::uint8_t> bytes);
 
+// For the same programs: true when any argument asks for the usage (--help or -h), which is then
+// printed on standard output, so that no file is ever made under such a name.
+bool PrintUsageIfAsked(int argc, char** argv, const char* usage);
+
 }  // namespace quindle::testing
