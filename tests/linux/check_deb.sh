@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# The Debian package installs with apt-get (which brings what it depends on), its programs run
-# from the installed path, its menu entry and icon are in place, and it removes cleanly.
+# The Debian package passes Debian's own checker (lintian: no error, no warning), installs with
+# apt-get (which brings what it depends on), its programs run from the installed path, its
+# menu entry, icon and manual pages are in place, and it removes cleanly.
 #   check_deb.sh DEB BUILD_IMAGE        (as root: it installs and removes the package)
 set -euo pipefail
 deb=$(realpath "$1") build_image=$(realpath "$2")
@@ -9,6 +10,10 @@ work=$(mktemp -d)
 chmod 755 "$work"
 cleanup() { apt-get remove -y -qq quindle >/dev/null 2>&1 || true; rm -rf "$work"; }
 trap cleanup EXIT
+
+# lintian warns when run as root; its findings are the lines tagged E: or W:.
+findings=$(lintian --no-tag-display-limit "$deb" 2>/dev/null | grep -E '^(E|W): ' || true)
+if [[ -n $findings ]]; then echo "lintian finds:" >&2; echo "$findings" >&2; exit 1; fi
 
 depends=$(dpkg-deb -f "$deb" Depends)
 echo "quindle $version depends on: $depends"
@@ -20,7 +25,8 @@ done
 cp "$deb" "$work/"
 apt-get install -y -qq "$work/$(basename "$deb")" >/dev/null
 for file in /usr/bin/quindle /usr/bin/quindle-cli /usr/share/applications/quindle.desktop \
-            /usr/share/icons/hicolor/scalable/apps/quindle.svg /usr/share/doc/quindle/copyright; do
+            /usr/share/icons/hicolor/scalable/apps/quindle.svg /usr/share/doc/quindle/copyright \
+            /usr/share/doc/quindle/changelog.gz /usr/share/man/man1/quindle.1.gz /usr/share/man/man1/quindle-cli.1.gz; do
   [[ -e $file ]] || { echo "not installed: $file" >&2; exit 1; }
 done
 grep -qx 'Exec=quindle %f' /usr/share/applications/quindle.desktop
