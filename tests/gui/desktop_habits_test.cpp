@@ -103,13 +103,6 @@ TEST_F(GivenFileTest, NoArgumentOpensNothing) {
     EXPECT_TRUE(startWindow->isVisible());
 }
 
-// Why the core cannot read `path` for writing, in the words quindle-cli uses for it.
-QString ReadFailure(const std::filesystem::path& path) {
-    std::string why;
-    EXPECT_FALSE(ExecutableImage().LoadImage(path, FileAccess::ReadWrite, &why));
-    return QString::fromStdString(why);
-}
-
 // A given name that leads to no file, or to no executable, is told to the user (the name and the
 // cause, as quindle-cli says them; the designed read-only message is for files that are there),
 // and the start window stays up for another try, which then works.
@@ -136,8 +129,7 @@ TEST_F(GivenFileTest, ANameThatCannotBeOpenedLeavesTheStartWindowUp) {
         EXPECT_EQ(dialogs.calls()[0].kind, DialogKind::Message);
         EXPECT_NE(dialogs.calls()[0].text, kCannotOpen);
         if (!c.write) {
-            EXPECT_EQ(dialogs.calls()[0].text,
-                      "ERROR: cannot read " + NativeName(ToQString(c.path)) + ": " + ReadFailure(c.path));
+            EXPECT_EQ(dialogs.calls()[0].text, CannotReadMessage(NativeName(ToQString(c.path)), c.path));
         }
         EXPECT_TRUE(startWindow->isVisible());
         EXPECT_FALSE(mainWindow->isVisible());
@@ -158,7 +150,7 @@ TEST_F(GivenFileTest, ADroppedFolderOrVanishedFileIsNamedWithItsCause) {
         const auto data = UrlsData({FileUrl(path)});
         ASSERT_TRUE(DragAndDrop(*startWindow, *data));
         ASSERT_EQ(dialogs.calls().size(), 1u);
-        EXPECT_EQ(dialogs.calls()[0].text, "ERROR: cannot read " + NativeName(ToQString(path)) + ": " + ReadFailure(path));
+        EXPECT_EQ(dialogs.calls()[0].text, CannotReadMessage(NativeName(ToQString(path)), path));
         EXPECT_TRUE(startWindow->isVisible());
     }
 }

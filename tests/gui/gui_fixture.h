@@ -37,6 +37,14 @@ public:
 // Paths cross into the windows as UTF-8, whatever their script, on Windows as on Linux.
 inline QString ToQString(const std::filesystem::path& path) { return QString::fromStdString(PathToUtf8(path)); }
 
+// What the windows say of a name that leads to no file, or to a folder: the name, and why the
+// core cannot read it, in the words quindle-cli uses.
+inline QString CannotReadMessage(const QString& shownName, const std::filesystem::path& path) {
+    std::string why;
+    EXPECT_FALSE(ExecutableImage().LoadImage(path, FileAccess::ReadWrite, &why));
+    return "ERROR: cannot read " + shownName + ": " + QString::fromStdString(why);
+}
+
 class GuiTest : public ::testing::Test {
 protected:
     GuiTest() : savedDirectory_(std::filesystem::current_path()) {

@@ -1,5 +1,6 @@
 // Opening the executable: the dialog, the load and its failures, the swap of the windows and
 // the fields filled from the image.
+#include <QCoreApplication>
 #include <QRegularExpression>
 #include <cstring>
 
@@ -142,6 +143,8 @@ TEST_F(OpenTest, AbsentValuesLeaveTheirFieldsAlone) {
     EXPECT_FALSE(mainWindow->UpdateBounds->isEnabled());
 }
 
+// A name that leads to no file is told with its cause (the designed read-only text is for a file
+// that is there), and the start window stays up.
 TEST_F(OpenTest, AFileThatCannotBeLoadedKeepsTheStartWindow) {
     std::filesystem::create_directory(dir / "folder.exe");
     for (const std::filesystem::path& path : {dir / "missing.exe", dir / "folder.exe"}) {
@@ -149,7 +152,7 @@ TEST_F(OpenTest, AFileThatCannotBeLoadedKeepsTheStartWindow) {
         dialogs.Clear();
         Open(path);
         ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::Message}));
-        EXPECT_EQ(dialogs.calls()[1].text, kCannotOpen);
+        EXPECT_EQ(dialogs.calls()[1].text, CannotReadMessage(ToQString(path), path));
         EXPECT_TRUE(startWindow->isVisible());
         EXPECT_FALSE(mainWindow->isVisible());
     }
@@ -157,6 +160,20 @@ TEST_F(OpenTest, AFileThatCannotBeLoadedKeepsTheStartWindow) {
     dialogs.Clear();
     OpenStock();
     EXPECT_TRUE(mainWindow->isVisible());
+}
+
+// The designed message is for a file that is there but refuses to be opened for writing: here
+// a program that is running (this test), which Linux will not let anyone write.
+TEST_F(OpenTest, AnExecutableInUseGetsTheDesignedMessage) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows side of a file in use is the core's test";
+#else
+    Open(std::filesystem::path(QCoreApplication::applicationFilePath().toStdString()));
+    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::Message}));
+    EXPECT_EQ(dialogs.calls()[1].text, kCannotOpen);
+    EXPECT_TRUE(startWindow->isVisible());
+    EXPECT_FALSE(mainWindow->isVisible());
+#endif
 }
 
 TEST_F(OpenTest, CancellingTheDialogDoesNothing) {
