@@ -22,75 +22,11 @@ namespace {
 // Objects keep their keys in the file's order, so the first fault in the file is the one named.
 using Json = nlohmann::ordered_json;
 
-// Which way a value is "further out" for --raise-only.
-enum class Outward { Larger, Smaller };
-
-using CurrentValue = std::optional<double> (*)(const CurrentValues&);
-
-// A value of `show --json`, the option that gives the same value, and what --raise-only needs.
-struct ProfileField {
-    const char* object;  // the key of the object that holds it, or nullptr for a top-level number
-    const char* key;
-    const char* option;
-    std::variant<Range<std::int32_t>, Range<float>> range;  // an integer or a float field
-    Outward outward;
-    CurrentValue current;  // nothing where its anchor is missing
-};
-
-template <float Bounds::*member>
-std::optional<double> Bound(const CurrentValues& v) {
-    return v.bounds ? std::optional<double>((*v.bounds).*member) : std::nullopt;
-}
-
-template <std::size_t site>
-std::optional<double> Node(const CurrentValues& v) {
-    return v.nodes[site];
-}
-
-std::optional<double> Widen(const std::optional<std::int32_t>& value) {
-    return value ? std::optional<double>(*value) : std::nullopt;
-}
-
-// In the order of the groups and, within each, of the window's fields (the order values are checked).
-const std::array<ProfileField, kProfileValueCount> kFields{{
-    {"bounds", "north", "--north", kNorthRange, Outward::Larger, Bound<&Bounds::north>},
-    {"bounds", "south", "--south", kSouthRange, Outward::Smaller, Bound<&Bounds::south>},
-    {"bounds", "east", "--east", kEastRange, Outward::Larger, Bound<&Bounds::east>},
-    {"bounds", "west", "--west", kWestRange, Outward::Smaller, Bound<&Bounds::west>},
-    {"bounds", "height", "--height", kHeightRange, Outward::Larger,
-     [](const CurrentValues& v) { return v.height ? std::optional<double>(*v.height) : std::nullopt; }},
-    {"map", "ide", "--ide", kIdeRange, Outward::Larger, [](const CurrentValues& v) { return Widen(v.objects.ide); }},
-    {"map", "tobj", "--tobj", kTobjRange, Outward::Larger,
-     [](const CurrentValues& v) { return Widen(v.objects.tobj); }},
-    {"map", "2dfx", "--2dfx", kTwoDfxRange, Outward::Larger,
-     [](const CurrentValues& v) { return Widen(v.objects.twoDfx); }},
-    {"map", "ids", "--ids", kIdRange, Outward::Larger, [](const CurrentValues& v) { return Widen(v.ids.ids); }},
-    {"map", "txds", "--txds", kTxdRange, Outward::Larger, [](const CurrentValues& v) { return Widen(v.ids.txds); }},
-    {"ipl", "static", "--ipl-static", kIplStaticRange, Outward::Larger,
-     [](const CurrentValues& v) { return std::optional<double>(v.ipl.shownStatic); }},
-    {"ipl", "dynamic", "--ipl-dynamic", kIplDynamicRange, Outward::Larger,
-     [](const CurrentValues& v) { return std::optional<double>(v.ipl.shownDynamic); }},
-    {"ipl", "draw_distance", "--draw-distance", kDrawDistanceRange, Outward::Larger,
-     [](const CurrentValues& v) { return std::optional<double>(v.ipl.drawDistance); }},
-    {nullptr, "streaming_mb", "--streaming-mb", kStreamingRange, Outward::Larger,
-     [](const CurrentValues& v) { return std::optional<double>(v.streamingMb); }},
-    {"nodes", kNodeSites[0].name, "--ptr-nodes", kNodeSites[0].range, Outward::Larger, Node<0>},
-    {"nodes", kNodeSites[1].name, "--entry-nodes", kNodeSites[1].range, Outward::Larger, Node<1>},
-    {"nodes", kNodeSites[2].name, "--col-models", kNodeSites[2].range, Outward::Larger, Node<2>},
-    {"nodes", kNodeSites[3].name, "--object-nodes", kNodeSites[3].range, Outward::Larger, Node<3>},
-}};
-
 // A profile nests two levels; what an ignored key holds may nest this deep.
 constexpr int kDeepest = 64;
 
 // What `show --json` prints beside the values; a profile may hold them.
 constexpr std::array<std::string_view, 5> kIgnoredKeys{"file", "size", "variant", "size_variant", "redirected"};
-
-bool IsFloat(const ProfileField& field) { return std::holds_alternative<Range<float>>(field.range); }
-
-std::string KeyName(const ProfileField& field) {
-    return field.object ? std::string(field.object) + "." + field.key : std::string(field.key);
-}
 
 // The shortest text that reads back as exactly `value`; `format` fixed keeps exponents out of messages.
 std::string NumberText(double value, std::chars_format format = std::chars_format::general) {
@@ -99,19 +35,9 @@ std::string NumberText(double value, std::chars_format format = std::chars_forma
     return std::string(text.data(), end);
 }
 
-std::string RangeText(const ProfileField& field) {
-    if (const auto* range = std::get_if<Range<float>>(&field.range)) {
-        return NumberText(range->lowest, std::chars_format::fixed) + " .. " +
-               NumberText(range->highest, std::chars_format::fixed);
-    }
-    const auto& range = std::get<Range<std::int32_t>>(field.range);
-    const std::string upTo = range.highest == kIntMax ? " or more" : " .. " + std::to_string(range.highest);
-    return std::to_string(range.lowest) + upTo;
-}
-
 // The value the field's group holds for `text`, read as it reads its option: EConvertError when the
 // text is not a number or its value lies outside the field's range.
-double HeldValue(const ProfileField& field, const std::string& text) {
+double HeldValue(const LimitRow& field, const std::string& text) {
     if (const auto* range = std::get_if<Range<float>>(&field.range)) return ToCheckedFloat(text, '.', *range);
     const std::int32_t value = ParseInteger(text);
     if (!std::get<Range<std::int32_t>>(field.range).Contains(value)) throw EConvertError();
@@ -119,8 +45,8 @@ double HeldValue(const ProfileField& field, const std::string& text) {
 }
 
 // The text an option would hold for a value the group holds.
-std::string OptionTextOf(const ProfileField& field, double held) {
-    return IsFloat(field) ? NumberText(held) : std::to_string(static_cast<std::int32_t>(held));
+std::string OptionTextOf(const LimitRow& field, double held) {
+    return field.IsFloat() ? NumberText(held) : std::to_string(static_cast<std::int32_t>(held));
 }
 
 class ProfileReader {
@@ -133,14 +59,14 @@ public:
         ProfileValues values;
         for (const auto& [key, value] : profile.items()) {
             if (value.is_null() || IsIgnored(key)) continue;
-            if (const ProfileField* field = Find(nullptr, key)) {
-                values[Index(*field)] = Value(*field, value);
+            if (const LimitRow* field = Find(nullptr, key)) {
+                values[IndexOf(*field)] = Value(*field, value);
             } else if (IsObjectKey(key)) {
                 if (!value.is_object()) Fail(key + ": " + Article(value) + " where an object belongs");
                 for (const auto& [inner, innerValue] : value.items()) {
-                    const ProfileField* innerField = Find(key.c_str(), inner);
+                    const LimitRow* innerField = Find(key.c_str(), inner);
                     if (!innerField) Fail("unknown key " + Quoted(inner) + " in " + key);
-                    if (!innerValue.is_null()) values[Index(*innerField)] = Value(*innerField, innerValue);
+                    if (!innerValue.is_null()) values[IndexOf(*innerField)] = Value(*innerField, innerValue);
                 }
             } else {
                 Fail("unknown key " + Quoted(key));
@@ -208,19 +134,17 @@ private:
     }
 
     static bool IsObjectKey(const std::string& key) {
-        return std::any_of(kFields.begin(), kFields.end(),
-                           [&](const ProfileField& field) { return field.object && key == field.object; });
+        return std::any_of(kLimitTable.begin(), kLimitTable.end(),
+                           [&](const LimitRow& field) { return field.object && key == field.object; });
     }
 
-    static const ProfileField* Find(const char* object, const std::string& key) {
-        for (const ProfileField& field : kFields) {
+    static const LimitRow* Find(const char* object, const std::string& key) {
+        for (const LimitRow& field : kLimitTable) {
             const bool sameObject = object ? field.object && std::string_view(object) == field.object : !field.object;
             if (sameObject && key == field.key) return &field;
         }
         return nullptr;
     }
-
-    static std::size_t Index(const ProfileField& field) { return &field - kFields.data(); }
 
     static std::string Quoted(const std::string& key) { return Json(key).dump(); }
 
@@ -229,20 +153,20 @@ private:
         return (type == "array" || type == "object" ? "an " : "a ") + type;
     }
 
-    GivenValue Value(const ProfileField& field, const Json& value) const {
-        const std::string where = KeyName(field) + ": ";
+    GivenValue Value(const LimitRow& field, const Json& value) const {
+        const std::string where = field.KeyName() + ": ";
         if (!value.is_number()) Fail(where + Article(value) + " where a number belongs");
-        const std::string text = IsFloat(field) ? NumberText(value.get<double>()) : IntegerText(field, value);
+        const std::string text = field.IsFloat() ? NumberText(value.get<double>()) : IntegerText(field, value);
         try {
             return {text, HeldValue(field, text)};
         } catch (const EConvertError&) {
-            Fail(where + value.dump() + " is out of range (" + RangeText(field) + ")");
+            Fail(where + value.dump() + " is out of range (" + field.RangeText() + ")");
         }
     }
 
     // An integer field takes a number whose value is whole and within the signed 32-bit range.
-    std::string IntegerText(const ProfileField& field, const Json& value) const {
-        const std::string where = KeyName(field) + ": " + value.dump();
+    std::string IntegerText(const LimitRow& field, const Json& value) const {
+        const std::string where = field.KeyName() + ": " + value.dump();
         const double number = value.get<double>();
         if (value.is_number_float() && number != std::floor(number)) Fail(where + " is not a whole number");
         const bool fits = value.is_number_unsigned() ? value.get<std::uint64_t>() <= std::uint64_t{kIntMax}
@@ -256,14 +180,7 @@ private:
     const std::string& file_;
 };
 
-const ProfileField& FieldOf(std::string_view option) {
-    for (const ProfileField& field : kFields) {
-        if (option == field.option) return field;
-    }
-    throw std::logic_error("no profile value for the option " + std::string(option));
-}
-
-bool FurtherOut(const ProfileField& field, double value, double than) {
+bool FurtherOut(const LimitRow& field, double value, double than) {
     return field.outward == Outward::Larger ? value > than : value < than;
 }
 
@@ -300,7 +217,7 @@ void LimitsProfiles::Load() {
 
 bool LimitsProfiles::Gives(SetGroup& group) const {
     for (const OptionText& option : group.OptionTexts()) {
-        const std::size_t index = &FieldOf(option.option) - kFields.data();
+        const std::size_t index = IndexOf(*option.row);
         for (const ProfileValues& profile : profiles_) {
             if (profile[index]) return true;
         }
@@ -314,8 +231,8 @@ std::vector<SetGroup*> LimitsProfiles::Resolve(const std::vector<SetGroup*>& giv
     for (SetGroup* group : given) {
         bool changes = !raiseOnly_;
         for (const OptionText& option : group->OptionTexts()) {
-            const ProfileField& field = FieldOf(option.option);
-            const std::size_t index = &field - kFields.data();
+            const LimitRow& field = *option.row;
+            const std::size_t index = IndexOf(field);
             std::vector<GivenValue> values;
             for (const ProfileValues& profile : profiles_) {
                 if (profile[index]) values.push_back(*profile[index]);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "cli/set_groups.h"
+#include "core/limit_table.h"
 #include "core/open_sequence.h"
 
 namespace quindle::cli {
@@ -21,9 +22,8 @@ struct GivenValue {
     double held = 0;
 };
 
-// The values of one profile: a place for each value of `show --json`, in the order it prints them.
-inline constexpr std::size_t kProfileValueCount = 18;
-using ProfileValues = std::array<std::optional<GivenValue>, kProfileValueCount>;
+// The values of one profile: a place for each row of the limits table, in its order.
+using ProfileValues = std::array<std::optional<GivenValue>, kLimitCount>;
 
 // Reads one profile. FileError when it cannot be read; UsageError naming `file` and the key for
 // anything the format does not allow, and for a value outside its range.

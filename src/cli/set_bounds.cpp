@@ -7,40 +7,26 @@ namespace quindle::cli {
 
 namespace {
 
+// Its values in the order of its rows: north, south, east, west, height.
 class BoundsGroup : public SetGroup {
 public:
-    const char* Name() const override { return "bounds"; }
-
-    void AddOptions(CLI::App& command) override {
-        command.add_option("--north", north_, "north bound (2000 .. 1000000)")->group("bounds");
-        command.add_option("--south", south_, "south bound (-1000000 .. -2000)")->group("bounds");
-        command.add_option("--east", east_, "east bound (1600 .. 1000000)")->group("bounds");
-        command.add_option("--west", west_, "west bound (-1000000 .. -2400)")->group("bounds");
-        command.add_option("--height", height_, "aircraft height limit (80 .. 80000)")->group("bounds");
-    }
-
-    bool Given() const override { return north_ || south_ || east_ || west_ || height_; }
-
-    std::vector<OptionText> OptionTexts() override {
-        return {{"--north", &north_}, {"--south", &south_}, {"--east", &east_}, {"--west", &west_},
-                {"--height", &height_}};
-    }
+    BoundsGroup() : SetGroup(LimitGroup::Bounds) {}
 
     std::string InvalidMessage(const std::string& /*text*/) const override { return kBoundsInvalidMessage; }
 
     void Validate(const CurrentValues& current) override {
-        const bool needsBounds = !north_ || !south_ || !east_ || !west_;
-        if ((needsBounds && !current.bounds) || (!height_ && !current.height)) {
+        const bool needsBounds = !Text(0) || !Text(1) || !Text(2) || !Text(3);
+        if ((needsBounds && !current.bounds) || (!Text(4) && !current.height)) {
             throw Refusal("The current boundaries cannot be read from this executable (their anchor was not found); "
                           "give all five bound options.");
         }
         // In the window's order; the first failure ends the check.
         try {
-            values_.north = Checked(north_, current.bounds ? current.bounds->north : 0, kNorthRange);
-            values_.south = Checked(south_, current.bounds ? current.bounds->south : 0, kSouthRange);
-            values_.east = Checked(east_, current.bounds ? current.bounds->east : 0, kEastRange);
-            values_.west = Checked(west_, current.bounds ? current.bounds->west : 0, kWestRange);
-            height_value_ = Checked(height_, current.height.value_or(0), kHeightRange);
+            values_.north = Checked(Text(0), current.bounds ? current.bounds->north : 0, kNorthRange);
+            values_.south = Checked(Text(1), current.bounds ? current.bounds->south : 0, kSouthRange);
+            values_.east = Checked(Text(2), current.bounds ? current.bounds->east : 0, kEastRange);
+            values_.west = Checked(Text(3), current.bounds ? current.bounds->west : 0, kWestRange);
+            height_value_ = Checked(Text(4), current.height.value_or(0), kHeightRange);
         } catch (const EConvertError&) {
             throw UsageError(InvalidMessage({}));
         }
@@ -60,7 +46,6 @@ private:
         return ToCheckedFloat(*given, '.', range);
     }
 
-    std::optional<std::string> north_, south_, east_, west_, height_;
     Bounds values_;
     float height_value_ = 0;
 };

@@ -1,10 +1,29 @@
 #include "cli/set_groups.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "text/text.h"
 
 namespace quindle::cli {
+
+void SetGroup::AddOptions(CLI::App& command) {
+    const auto rows = RowsOf(group_);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        command.add_option(rows[i].option, texts_[i], rows[i].HelpText())->group(Name());
+    }
+}
+
+bool SetGroup::Given() const {
+    return std::any_of(texts_.begin(), texts_.end(), [](const auto& text) { return text.has_value(); });
+}
+
+std::vector<OptionText> SetGroup::OptionTexts() {
+    const auto rows = RowsOf(group_);
+    std::vector<OptionText> texts;
+    for (std::size_t i = 0; i < rows.size(); ++i) texts.push_back({&rows[i], &texts_[i]});
+    return texts;
+}
 
 std::vector<std::unique_ptr<SetGroup>> MakeSetGroups() {
     std::vector<std::unique_ptr<SetGroup>> groups;

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/image.h"
+#include "core/limit_table.h"
 #include "core/limits.h"
 #include "core/open_sequence.h"
 
@@ -22,21 +23,27 @@ public:
     using std::runtime_error::runtime_error;
 };
 
-// One option of a group and the text it holds: what the command line gave, or the value the
-// limits profiles resolve to (cli/profile.h). The group reads its values from these texts alone.
+// One value of a group (its row of the limits table) and the text its option holds: what the
+// command line gave, or the value the limits profiles resolve to (cli/profile.h). The group reads
+// its values from these texts alone.
 struct OptionText {
-    std::string_view option;  // as on the command line: "--north"
+    const LimitRow* row;
     std::optional<std::string>* text;
 };
 
 class SetGroup {
 public:
+    explicit SetGroup(LimitGroup group) : group_(group), texts_(RowsOf(group).size()) {}
     virtual ~SetGroup() = default;
+    SetGroup(const SetGroup&) = delete;
+    SetGroup& operator=(const SetGroup&) = delete;
+
     // As the report line names it: "bounds", "map", "ipl", "streaming", "nodes".
-    virtual const char* Name() const = 0;
-    virtual void AddOptions(CLI::App& command) = 0;
-    virtual bool Given() const = 0;
-    virtual std::vector<OptionText> OptionTexts() = 0;
+    const char* Name() const { return GroupName(group_); }
+    // An option per row of the group, with the row's help text.
+    void AddOptions(CLI::App& command);
+    bool Given() const;
+    std::vector<OptionText> OptionTexts();
     // The window's message for the group when `text` is not a number or out of range (some
     // groups name the text, some do not).
     virtual std::string InvalidMessage(const std::string& text) const = 0;
@@ -50,6 +57,15 @@ public:
     virtual std::string ReportSuffix(const ExecutableImage& /*before*/, const ExecutableImage& /*after*/) const {
         return {};
     }
+
+protected:
+    // The text of the group's value `i` (its row's place in the group).
+    const std::optional<std::string>& Text(std::size_t i) const { return texts_[i]; }
+    std::size_t Size() const { return texts_.size(); }
+
+private:
+    LimitGroup group_;
+    std::vector<std::optional<std::string>> texts_;  // sized once: the options hold references into it
 };
 
 // Every group, in the order they are applied.

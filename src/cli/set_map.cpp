@@ -9,37 +9,24 @@ namespace quindle::cli {
 
 namespace {
 
+// Its values in the order of its rows: IDE, TOBJ, 2dfx, ID, TXD.
 class MapGroup : public SetGroup {
 public:
-    const char* Name() const override { return "map"; }
-
-    void AddOptions(CLI::App& command) override {
-        command.add_option("--ide", ide_, "IDE object definitions (3885 .. 32768)")->group("map");
-        command.add_option("--tobj", tobj_, "time objects (385 .. 32768)")->group("map");
-        command.add_option("--2dfx", twoDfx_, "2dfx objects (1210 .. 100000)")->group("map");
-        command.add_option("--ids", id_, "ID numbers (6500 .. 32768)")->group("map");
-        command.add_option("--txds", txd_, "TXD numbers (1385 .. 30000)")->group("map");
-    }
-
-    bool Given() const override { return ide_ || tobj_ || twoDfx_ || id_ || txd_; }
-
-    std::vector<OptionText> OptionTexts() override {
-        return {{"--ide", &ide_}, {"--tobj", &tobj_}, {"--2dfx", &twoDfx_}, {"--ids", &id_}, {"--txds", &txd_}};
-    }
+    MapGroup() : SetGroup(LimitGroup::Map) {}
 
     std::string InvalidMessage(const std::string& /*text*/) const override { return kMapLimitsInvalidMessage; }
 
     void Validate(const CurrentValues& current) override {
         const bool readable = current.objects.ide && current.objects.tobj && current.objects.twoDfx &&
                               current.ids.ids && current.ids.txds;
-        if (!readable && !(ide_ && tobj_ && twoDfx_ && id_ && txd_)) {
+        if (!readable && !(Text(0) && Text(1) && Text(2) && Text(3) && Text(4))) {
             throw Refusal("The current map limits cannot be read from this executable (an anchor was not found); "
                           "give all five map options.");
         }
         try {
-            values_ = {Value(ide_, current.objects.ide), Value(tobj_, current.objects.tobj),
-                       Value(twoDfx_, current.objects.twoDfx), Value(id_, current.ids.ids),
-                       Value(txd_, current.ids.txds)};
+            values_ = {Value(Text(0), current.objects.ide), Value(Text(1), current.objects.tobj),
+                       Value(Text(2), current.objects.twoDfx), Value(Text(3), current.ids.ids),
+                       Value(Text(4), current.ids.txds)};
             CheckMapLimitRanges(values_);
         } catch (const EConvertError&) {
             throw UsageError(InvalidMessage({}));
@@ -59,7 +46,6 @@ private:
         return given ? ParseInteger(*given) : kept.value_or(0);
     }
 
-    std::optional<std::string> ide_, tobj_, twoDfx_, id_, txd_;
     MapLimitValues values_{};
 };
 

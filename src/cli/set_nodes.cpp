@@ -6,34 +6,10 @@ namespace quindle::cli {
 namespace {
 
 // The options in the order of kNodeSites.
-constexpr std::array<const char*, kNodeSites.size()> kNodeOptions{"--ptr-nodes", "--entry-nodes", "--col-models",
-                                                                  "--object-nodes"};
-constexpr std::array<const char*, kNodeSites.size()> kNodeHelp{
-    "pointer nodes (50000 or more)", "entry info nodes (3200 or more)", "collision models (4400 or more)",
-    "object pointers (460 or more)"};
-
+// Its values in the order of its rows, which is the order of kNodeSites.
 class NodesGroup : public SetGroup {
 public:
-    const char* Name() const override { return "nodes"; }
-
-    void AddOptions(CLI::App& command) override {
-        for (std::size_t i = 0; i < kNodeSites.size(); ++i) {
-            command.add_option(kNodeOptions[i], given_[i], kNodeHelp[i])->group("nodes");
-        }
-    }
-
-    bool Given() const override {
-        for (const auto& option : given_) {
-            if (option) return true;
-        }
-        return false;
-    }
-
-    std::vector<OptionText> OptionTexts() override {
-        std::vector<OptionText> texts;
-        for (std::size_t i = 0; i < kNodeSites.size(); ++i) texts.push_back({kNodeOptions[i], &given_[i]});
-        return texts;
-    }
+    NodesGroup() : SetGroup(LimitGroup::Nodes) {}
 
     std::string InvalidMessage(const std::string& text) const override { return "nodes: " + text + kValueInvalid; }
 
@@ -41,7 +17,7 @@ public:
     void Validate(const CurrentValues& current) override {
         try {
             for (std::size_t i = 0; i < kNodeSites.size(); ++i) {
-                values_[i] = CheckedInteger(given_[i], current.nodes[i], kNodeSites[i].range);
+                values_[i] = CheckedInteger(Text(i), current.nodes[i], kNodeSites[i].range);
             }
         } catch (const InvalidValue& invalid) {
             throw UsageError(InvalidMessage(invalid.what()));
@@ -51,7 +27,6 @@ public:
     void Apply(ExecutableImage& image) override { WriteNodeLimits(image, values_); }
 
 private:
-    std::array<std::optional<std::string>, kNodeSites.size()> given_;
     NodeLimits values_{};
 };
 

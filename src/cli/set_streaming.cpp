@@ -7,15 +7,7 @@ namespace {
 
 class StreamingGroup : public SetGroup {
 public:
-    const char* Name() const override { return "streaming"; }
-
-    void AddOptions(CLI::App& command) override {
-        command.add_option("--streaming-mb", megabytes_, "streaming memory in MB (45 .. 2048)")->group("streaming");
-    }
-
-    bool Given() const override { return megabytes_.has_value(); }
-
-    std::vector<OptionText> OptionTexts() override { return {{"--streaming-mb", &megabytes_}}; }
+    StreamingGroup() : SetGroup(LimitGroup::Streaming) {}
 
     std::string InvalidMessage(const std::string& text) const override {
         return "streaming: " + text + ": Can't allocate less than 45 MB or more than 2 GB!";
@@ -23,7 +15,7 @@ public:
 
     void Validate(const CurrentValues& current) override {
         try {
-            value_ = CheckedInteger(megabytes_, current.streamingMb, kStreamingRange);
+            value_ = CheckedInteger(Text(0), current.streamingMb, kStreamingRange);
         } catch (const InvalidValue& invalid) {
             throw UsageError(InvalidMessage(invalid.what()));
         }
@@ -32,7 +24,6 @@ public:
     void Apply(ExecutableImage& image) override { PatchStreamingMemory(image, value_); }
 
 private:
-    std::optional<std::string> megabytes_;
     std::int32_t value_ = 0;
 };
 

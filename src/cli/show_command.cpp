@@ -4,6 +4,7 @@
 #include <ostream>
 
 #include "cli/exit_codes.h"
+#include "core/limit_table.h"
 #include "core/open_sequence.h"
 #include "core/path_text.h"
 #include "text/text.h"
@@ -14,47 +15,27 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-template <typename T>
-Json OrNull(const std::optional<T>& value) {
-    return value ? Json(*value) : Json(nullptr);
-}
-
-// Floats go out as the doubles they widen to exactly, so they round-trip.
-Json OrNull(const std::optional<float>& value) {
-    return value ? Json(static_cast<double>(*value)) : Json(nullptr);
+// A limit's current value: a whole number for an integer limit; a float goes out as the double it
+// widens to exactly, so it round-trips; null where its anchor is missing.
+Json ValueOf(const LimitRow& row, const CurrentValues& v) {
+    const std::optional<double> value = row.current(v);
+    if (!value) return nullptr;
+    return row.IsFloat() ? Json(*value) : Json(static_cast<std::int64_t>(*value));
 }
 
 Json ToJson(const std::string& path, const ExecutableImage& image, const CurrentValues& v) {
-    Json bounds = {{"north", nullptr}, {"south", nullptr}, {"east", nullptr}, {"west", nullptr},
-                   {"height", OrNull(v.height)}};
-    if (v.bounds) {
-        bounds["north"] = static_cast<double>(v.bounds->north);
-        bounds["south"] = static_cast<double>(v.bounds->south);
-        bounds["east"] = static_cast<double>(v.bounds->east);
-        bounds["west"] = static_cast<double>(v.bounds->west);
-    }
-    Json nodes = Json::object();
-    for (std::size_t i = 0; i < kNodeSites.size(); ++i) nodes[kNodeSites[i].name] = v.nodes[i];
-    return Json{
+    Json json{
         {"file", path},
         {"size", image.GetImageSize()},
         {"variant", VariantName(v.variant)},
         {"size_variant", v.sizeVariant},
         {"redirected", v.redirected},
-        {"bounds", bounds},
-        {"map",
-         {{"ide", OrNull(v.objects.ide)},
-          {"tobj", OrNull(v.objects.tobj)},
-          {"2dfx", OrNull(v.objects.twoDfx)},
-          {"ids", OrNull(v.ids.ids)},
-          {"txds", OrNull(v.ids.txds)}}},
-        {"ipl",
-         {{"static", v.ipl.shownStatic},
-          {"dynamic", v.ipl.shownDynamic},
-          {"draw_distance", static_cast<double>(v.ipl.drawDistance)}}},
-        {"streaming_mb", v.streamingMb},
-        {"nodes", nodes},
     };
+    for (const LimitRow& row : kLimitTable) {
+        Json& holder = row.object ? json[row.object] : json;
+        holder[row.key] = ValueOf(row, v);
+    }
+    return json;
 }
 
 // The texts the window's fields would hold (with '.' as decimal separator).

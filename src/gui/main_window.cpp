@@ -5,6 +5,7 @@
 #include "gui/main_window.h"
 
 #include <QLocale>
+#include <stdexcept>
 #include <string>
 
 #include "gui/form_layout.h"
@@ -48,6 +49,12 @@ LabeledEdit* MainWindow::MakeEdit(const char* name, const QString& caption, cons
     edit->EditLabel()->setObjectName(QString(name) + "Label");
     edit->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
     return edit;
+}
+
+LabeledEdit* MainWindow::FieldOf(const LimitRow& row) const {
+    auto* field = findChild<LabeledEdit*>(QString::fromUtf8(row.control), Qt::FindDirectChildrenOnly);
+    if (field == nullptr) throw std::logic_error(std::string("no field named ") + row.control);
+    return field;
 }
 
 QPushButton* MainWindow::MakeInfoButton(const char* name, int left, int top) {

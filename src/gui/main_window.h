@@ -13,6 +13,7 @@
 #include "core/file_io.h"
 #include "core/image.h"
 #include "core/ipl_limits.h"
+#include "core/limit_table.h"
 #include "core/map_limits.h"
 #include "core/node_limits.h"
 #include "gui/dialogs.h"
@@ -176,6 +177,8 @@ private:
     LabeledEdit* MakeEdit(const char* name, const QString& caption, const QRect& bounds,
                           int labelSpacing = LabeledEdit::kDefaultLabelSpacing);
     QPushButton* MakeInfoButton(const char* name, int left, int top);
+    // The field that holds a limit of the table.
+    LabeledEdit* FieldOf(const LimitRow& row) const;
     void RunWhenClicked(QPushButton* button, void (MainWindow::*action)());
     QString Number(std::int32_t value) const;
 

@@ -5,6 +5,7 @@
 #include <array>
 #include <string>
 
+#include "core/limit_table.h"
 #include "core/limits.h"
 #include "core/streaming_memory.h"
 #include "core/test_action.h"
@@ -41,23 +42,22 @@ std::string Std(const QString& text) { return text.toStdString(); }
 void MainWindow::UpdateBoundaries() { ApplyBounds(); }
 
 bool MainWindow::ApplyBounds() {
-    const auto checked = [this](const LabeledEdit* field, Range<float> range) {
-        return ToCheckedFloat(field->text().toStdString(), decimalSeparator_, range);
-    };
-    float north, south, east, west, height;
+    // North, south, east, west, height: the order of the group's rows.
+    std::array<float, 5> values{};
+    const auto rows = RowsOf(LimitGroup::Bounds);
+    static_assert(std::tuple_size_v<decltype(values)> == 5);
     try {
         // The first invalid field ends the reading: the ones after it are not looked at.
-        north = checked(NorthBound, kNorthRange);
-        south = checked(SouthBound, kSouthRange);
-        east = checked(EastBound, kEastRange);
-        west = checked(WestBound, kWestRange);
-        height = checked(HeightBound, kHeightRange);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            values.at(i) = ToCheckedFloat(Std(FieldOf(rows[i])->text()), decimalSeparator_,
+                                          std::get<Range<float>>(rows[i].range));
+        }
     } catch (const EConvertError&) {
         dialogs_.MessageDlg(QString::fromUtf8(kBoundsInvalidMessage), MessageType::Error, MessageButtons::Ok, {});
         return false;
     }
     try {
-        WriteBounds(image_, north, south, east, west, height);
+        WriteBounds(image_, values[0], values[1], values[2], values[3], values[4]);
     } catch (const Refusal& refusal) {
         // An executable that lacks a place of the update keeps all its bytes; the user may
         // go on with the other groups.
@@ -78,9 +78,9 @@ void MainWindow::FitPathsToBounds() { FitPaths(); }
 void MainWindow::UpdateMapLimits() {
     // A refusal passes to the event guard, which shows why and lets the program go on; a site
     // that does not hold its stock value ends the program there.
-    const std::array<std::string, 5> texts{IDEs->text().toStdString(), Tobjs->text().toStdString(),
-                                           Obj2dfx->text().toStdString(), IDs->text().toStdString(),
-                                           TXDs->text().toStdString()};
+    std::array<std::string, 5> texts;  // IDE, TOBJ, 2dfx, ID, TXD: the order of the group's rows
+    const auto rows = RowsOf(LimitGroup::Map);
+    for (std::size_t i = 0; i < rows.size(); ++i) texts.at(i) = Std(FieldOf(rows[i])->text());
     if (ApplyMapLimits(image_, {texts[0], texts[1], texts[2], texts[3], texts[4]})) {
         dialogs_.ShowMessage(kMapLimitsUpdatedMessage);
     } else {
@@ -141,14 +141,13 @@ void MainWindow::ResetStreamingSteps() { streamingRepeat_ = 0; }
 
 void MainWindow::UpdateNodeLimits() {
     // Nothing is written unless all four are valid; the number of paths is not used yet.
-    const LabeledEdit* const fields[] = {PtrNode, EntryNode, ColModel, ObjectNode};
-    static_assert(std::size(fields) == kNodeSites.size());
-    NodeLimits values{};
+    NodeLimits values{};  // in the order of the group's rows, which is kNodeSites'
+    const auto rows = RowsOf(LimitGroup::Nodes);
     QString message;
     try {
-        for (std::size_t i = 0; i < kNodeSites.size(); ++i) {
-            message = fields[i]->text();
-            values[i] = ToCheckedInt(Std(message), kNodeSites[i].range);
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            message = FieldOf(rows[i])->text();
+            values.at(i) = ToCheckedInt(Std(message), std::get<Range<std::int32_t>>(rows[i].range));
         }
     } catch (const EConvertError&) {
         dialogs_.SystemMessageBox(message + kValueInvalid, QStringLiteral("WTF"), MessageIcon::Error,

@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 
+#include "core/limit_table.h"
 #include "gui/form_layout.h"
 #include "gui/info_texts.h"
 #include "gui_fixture.h"
@@ -188,6 +189,20 @@ TEST_F(WindowsTest, MainWindowControls) {
         EXPECT_TRUE(heading->font().bold()) << heading->objectName().toStdString();
     }
     EXPECT_FALSE(mainWindow->font().bold());
+}
+
+// Each limit of the table has its field in the main window, one field per limit, and a stock
+// executable opened shows the game's own value there.
+TEST_F(WindowsTest, EveryLimitOfTheTableHasItsField) {
+    OpenStock();
+    std::set<const QObject*> fields;
+    for (const LimitRow& row : kLimitTable) {
+        SCOPED_TRACE(row.KeyName());
+        const auto* field = mainWindow->findChild<LabeledEdit*>(row.control);
+        ASSERT_NE(field, nullptr);
+        EXPECT_TRUE(fields.insert(field).second);
+        EXPECT_EQ(field->text().toDouble(), row.stock);
+    }
 }
 
 TEST_F(WindowsTest, LabelledEditsStartEmptyWithTheirLabelOnTheRight) {
