@@ -11,6 +11,7 @@
 
 #include "cli/set_paths.h"
 #include "core/file_io.h"
+#include "core/limit_checks.h"
 #include "core/limits.h"
 #include "core/path_text.h"
 #include "text/text.h"
@@ -38,10 +39,7 @@ std::string NumberText(double value, std::chars_format format = std::chars_forma
 // The value the field's group holds for `text`, read as it reads its option: EConvertError when the
 // text is not a number or its value lies outside the field's range.
 double HeldValue(const LimitRow& field, const std::string& text) {
-    if (const auto* range = std::get_if<Range<float>>(&field.range)) return ToCheckedFloat(text, '.', *range);
-    const std::int32_t value = ParseInteger(text);
-    if (!std::get<Range<std::int32_t>>(field.range).Contains(value)) throw EConvertError();
-    return value;
+    return CheckedValue(field, {text}, kCommandLineNumbers);
 }
 
 // The text an option would hold for a value the group holds.

@@ -1,9 +1,6 @@
 #include "cli/set_groups.h"
 
 #include <algorithm>
-#include <cmath>
-
-#include "text/text.h"
 
 namespace quindle::cli {
 
@@ -35,42 +32,14 @@ std::vector<std::unique_ptr<SetGroup>> MakeSetGroups() {
     return groups;
 }
 
-double ParseNumber(const std::string& text) { return StrToFloat(text, '.'); }
-
-std::int32_t ParseInteger(const std::string& text) {
+std::vector<double> SetGroup::CheckedValues(const CurrentValues& current) const {
+    const auto rows = RowsOf(group_);
+    std::vector<GivenOrKept> values;
+    for (std::size_t i = 0; i < rows.size(); ++i) values.push_back({texts_[i], rows[i].current(current).value_or(0)});
     try {
-        return StrToInt(text);
-    } catch (const EConvertError&) {
-        const double value = ParseNumber(text);
-        if (value != std::floor(value) || value < -2147483648.0 || value > 2147483647.0) {
-            throw EConvertError("'" + text + "' is not a whole number in the 32-bit range");
-        }
-        return static_cast<std::int32_t>(value);
-    }
-}
-
-std::int32_t CheckedInteger(const std::optional<std::string>& given, std::int32_t kept, Range<std::int32_t> range) {
-    if (!given) {
-        if (!range.Contains(kept)) throw InvalidValue(std::to_string(kept));
-        return kept;
-    }
-    try {
-        const std::int32_t value = ParseInteger(*given);
-        if (range.Contains(value)) return value;
-    } catch (const EConvertError&) {
-    }
-    throw InvalidValue(*given);
-}
-
-float CheckedFloat(const std::optional<std::string>& given, float kept, Range<float> range) {
-    if (!given) {
-        if (!range.Contains(kept)) throw InvalidValue(FloatToStrF(kept, FloatFormat::General, 7, 3, '.'));
-        return kept;
-    }
-    try {
-        return ToCheckedFloat(*given, '.', range);
-    } catch (const EConvertError&) {
-        throw InvalidValue(*given);
+        return CheckedGroup(group_, values, kCommandLineNumbers);
+    } catch (const InvalidValue& invalid) {
+        throw UsageError(InvalidMessage(invalid.what()));
     }
 }
 

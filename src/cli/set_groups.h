@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/image.h"
+#include "core/limit_checks.h"
 #include "core/limit_table.h"
 #include "core/limits.h"
 #include "core/open_sequence.h"
@@ -59,6 +60,10 @@ public:
     }
 
 protected:
+    // The group's values in the order of its rows: each option given, read as the command line
+    // writes numbers, else the value the executable holds; UsageError with the group's message
+    // for the first that is not a number or lies outside its range.
+    std::vector<double> CheckedValues(const CurrentValues& current) const;
     // The text of the group's value `i` (its row's place in the group).
     const std::optional<std::string>& Text(std::size_t i) const { return texts_[i]; }
     std::size_t Size() const { return texts_.size(); }
@@ -76,26 +81,5 @@ std::unique_ptr<SetGroup> MakeMapGroup();
 std::unique_ptr<SetGroup> MakeIplGroup();
 std::unique_ptr<SetGroup> MakeStreamingGroup();
 std::unique_ptr<SetGroup> MakeNodesGroup();
-
-// Numbers on the command line: C locale, optional sign and exponent ("4e3", "+2000").
-// Throw EConvertError on anything else.
-double ParseNumber(const std::string& text);
-// An integer option: a whole number in the 32-bit range, exponent form included.
-std::int32_t ParseInteger(const std::string& text);
-
-// What follows the failing text in the message of a group whose fields each name it.
-inline constexpr char kValueInvalid[] = ": Value invalid or out of range";
-
-// A value that failed its conversion or range check; what() is the text that failed: the
-// option as given, or the kept value as the window shows it.
-class InvalidValue : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
-
-// A group's value: the option when given (read as the window reads its field), else the kept
-// current value; either must lie in the range, or InvalidValue is thrown.
-std::int32_t CheckedInteger(const std::optional<std::string>& given, std::int32_t kept, Range<std::int32_t> range);
-float CheckedFloat(const std::optional<std::string>& given, float kept, Range<float> range);
 
 }  // namespace quindle::cli

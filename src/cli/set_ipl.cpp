@@ -14,13 +14,8 @@ public:
 
     // In the window's order; the first failure ends the check and names its text.
     void Validate(const CurrentValues& current) override {
-        try {
-            values_.shownStatic = CheckedInteger(Text(0), current.ipl.shownStatic, kIplStaticRange);
-            values_.shownDynamic = CheckedInteger(Text(1), current.ipl.shownDynamic, kIplDynamicRange);
-            values_.drawDistance = CheckedFloat(Text(2), current.ipl.drawDistance, kDrawDistanceRange);
-        } catch (const InvalidValue& invalid) {
-            throw UsageError(InvalidMessage(invalid.what()));
-        }
+        const std::vector<double> v = CheckedValues(current);
+        values_ = {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<float>(v[2])};
     }
 
     void Apply(ExecutableImage& image) override { WriteIplLimits(image, values_); }

@@ -23,14 +23,9 @@ public:
             throw Refusal("The current map limits cannot be read from this executable (an anchor was not found); "
                           "give all five map options.");
         }
-        try {
-            values_ = {Value(Text(0), current.objects.ide), Value(Text(1), current.objects.tobj),
-                       Value(Text(2), current.objects.twoDfx), Value(Text(3), current.ids.ids),
-                       Value(Text(4), current.ids.txds)};
-            CheckMapLimitRanges(values_);
-        } catch (const EConvertError&) {
-            throw UsageError(InvalidMessage({}));
-        }
+        const std::vector<double> v = CheckedValues(current);
+        values_ = {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
+                   static_cast<std::int32_t>(v[3]), static_cast<std::int32_t>(v[4])};
     }
 
     void Apply(ExecutableImage& image) override {
@@ -42,10 +37,6 @@ public:
     }
 
 private:
-    static std::int32_t Value(const std::optional<std::string>& given, const std::optional<std::int32_t>& kept) {
-        return given ? ParseInteger(*given) : kept.value_or(0);
-    }
-
     MapLimitValues values_{};
 };
 

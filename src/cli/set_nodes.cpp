@@ -15,13 +15,8 @@ public:
 
     // In the window's order; the first failure ends the check and names its text.
     void Validate(const CurrentValues& current) override {
-        try {
-            for (std::size_t i = 0; i < kNodeSites.size(); ++i) {
-                values_[i] = CheckedInteger(Text(i), current.nodes[i], kNodeSites[i].range);
-            }
-        } catch (const InvalidValue& invalid) {
-            throw UsageError(InvalidMessage(invalid.what()));
-        }
+        const std::vector<double> v = CheckedValues(current);
+        for (std::size_t i = 0; i < values_.size(); ++i) values_[i] = static_cast<std::int32_t>(v.at(i));
     }
 
     void Apply(ExecutableImage& image) override { WriteNodeLimits(image, values_); }

@@ -14,11 +14,7 @@ public:
     }
 
     void Validate(const CurrentValues& current) override {
-        try {
-            value_ = CheckedInteger(Text(0), current.streamingMb, kStreamingRange);
-        } catch (const InvalidValue& invalid) {
-            throw UsageError(InvalidMessage(invalid.what()));
-        }
+        value_ = static_cast<std::int32_t>(CheckedValues(current)[0]);
     }
 
     void Apply(ExecutableImage& image) override { PatchStreamingMemory(image, value_); }

@@ -1,30 +1,15 @@
-// The five map limits as the window's fields give them: converted, range-checked, applied.
-#include "core/limits.h"
+// The five map limits as the window's fields give them: checked as every group is, then applied.
+#include "core/limit_checks.h"
 #include "core/map_limits.h"
-#include "text/text.h"
 
 namespace quindle {
 
-namespace {
-
-constexpr std::array<Range<std::int32_t>, 5> kMapLimitRanges{kIdeRange, kTobjRange, kTwoDfxRange, kIdRange,
-                                                             kTxdRange};
-
-std::array<std::int32_t, 5> InFieldOrder(const MapLimitValues& v) { return {v.ide, v.tobj, v.twoDfx, v.id, v.txd}; }
-
-}  // namespace
-
 MapLimitValues ToCheckedMapLimits(const std::array<std::string_view, 5>& texts) {
-    std::array<std::int32_t, 5> v{};
-    for (std::size_t i = 0; i < texts.size(); ++i) v[i] = ToCheckedInt(texts[i], kMapLimitRanges[i]);
-    return {v[0], v[1], v[2], v[3], v[4]};
-}
-
-void CheckMapLimitRanges(const MapLimitValues& values) {
-    const auto v = InFieldOrder(values);
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        if (!kMapLimitRanges[i].Contains(v[i])) throw EConvertError();
-    }
+    std::vector<GivenOrKept> given;
+    for (const std::string_view text : texts) given.push_back({std::string(text)});
+    const std::vector<double> v = CheckedGroup(LimitGroup::Map, given, NumberSyntax{});
+    return {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
+            static_cast<std::int32_t>(v[3]), static_cast<std::int32_t>(v[4])};
 }
 
 bool ApplyMapLimits(ExecutableImage& image, const std::array<std::string_view, 5>& texts) {
@@ -39,4 +24,3 @@ bool ApplyMapLimits(ExecutableImage& image, const std::array<std::string_view, 5
 }
 
 }  // namespace quindle
-

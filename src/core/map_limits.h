@@ -21,7 +21,6 @@ inline constexpr std::int32_t kTwoDfxCountAt = 391; // after ObjectCountAnchor
 inline constexpr std::int32_t kIdCountAt = 30;      // after IdCountAnchor
 inline constexpr std::int32_t kTxdCountAt = 9;      // after TxdCountAnchor
 
-inline constexpr char kMapLimitsUpdatedMessage[] = "Map limits have been updated!";
 inline constexpr char kMapLimitsInvalidMessage[] =
     "One or more limits are invalid or out of range.\n\nMake sure the values are correct and try again.";
 
@@ -49,11 +48,10 @@ struct MapLimitValues {
     std::int32_t txd;
 };
 
-// The texts of the fields IDEs, Tobjs, Obj2dfx, IDs and TXDs converted and checked in that order;
-// the first text that is not an integer or lies outside its range raises EConvertError.
+// The texts of the fields IDEs, Tobjs, Obj2dfx, IDs and TXDs, checked as every group's values are
+// (core/limit_checks.h); the first that is not an integer or lies outside its range raises
+// EConvertError.
 MapLimitValues ToCheckedMapLimits(const std::array<std::string_view, 5>& texts);
-// The range check alone, for values that are already numbers (EConvertError, empty message).
-void CheckMapLimitRanges(const MapLimitValues& values);
 
 // The update of the Map Limits group: false (nothing written) when a text is rejected, true
 // after the arrays have been moved. Refusal or InvalidOffsetAbort pass through, with nothing

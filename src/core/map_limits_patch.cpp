@@ -5,6 +5,7 @@
 
 #include "core/id_table_locator.h"
 #include "core/image_journal.h"
+#include "core/limit_table.h"
 #include "core/limits.h"
 #include "core/map_limits.h"
 #include "core/section_table.h"
@@ -152,10 +153,12 @@ std::array<std::uint8_t, kIdSearchPatch.size()> IdSearchCodeFor(const Executable
 bool PatchMapLimits(ExecutableImage& image, std::int32_t ide, std::int32_t tobj, std::int32_t twoDfx,
                     std::int32_t id, std::int32_t txd) {
     const MapLimitValues values{ide, tobj, twoDfx, id, txd};
-    try {
-        CheckMapLimitRanges(values);
-    } catch (const EConvertError&) {
-        throw std::out_of_range("PatchMapLimits: a count lies outside its range");
+    const std::array<std::int32_t, 5> counts{ide, tobj, twoDfx, id, txd};  // in the order of the group's rows
+    const auto rows = RowsOf(LimitGroup::Map);
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        if (!std::get<Range<std::int32_t>>(rows[i].range).Contains(counts.at(i))) {
+            throw std::out_of_range("PatchMapLimits: a count lies outside its range");
+        }
     }
     bool grown = false;
     const ExecutableImage& before = image;

@@ -17,8 +17,6 @@ inline constexpr std::int32_t kWindowMinRawSize = 0x50000;
 // once it carries the enlarged pools.
 inline constexpr std::int32_t kLastSectionCharacteristics = static_cast<std::int32_t>(0xE0000040u);
 
-inline constexpr char kGrowNotPageMultipleMessage[] = "ERROR: Amount of memory must be a multiple of 4096";
-
 // Buffer offsets of the ".text" header and of the last section's header, as the walk finds them.
 struct SectionWalk {
     std::int32_t first = 0;

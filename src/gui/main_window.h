@@ -8,11 +8,13 @@
 #include <QWidget>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "core/bounds.h"
 #include "core/file_io.h"
 #include "core/image.h"
 #include "core/ipl_limits.h"
+#include "core/limit_checks.h"
 #include "core/limit_table.h"
 #include "core/map_limits.h"
 #include "core/node_limits.h"
@@ -177,8 +179,11 @@ private:
     LabeledEdit* MakeEdit(const char* name, const QString& caption, const QRect& bounds,
                           int labelSpacing = LabeledEdit::kDefaultLabelSpacing);
     QPushButton* MakeInfoButton(const char* name, int left, int top);
-    // The field that holds a limit of the table.
+    // The field that holds a limit of the table; the texts of a group's fields in the order of
+    // its rows; how the fields write numbers.
     LabeledEdit* FieldOf(const LimitRow& row) const;
+    std::vector<GivenOrKept> FieldTexts(LimitGroup group) const;
+    NumberSyntax Numbers() const;
     void RunWhenClicked(QPushButton* button, void (MainWindow::*action)());
     QString Number(std::int32_t value) const;
 

@@ -3,8 +3,10 @@
 // how it went, in the group's own words.
 #include <QString>
 #include <array>
+#include <functional>
 #include <string>
 
+#include "core/limit_checks.h"
 #include "core/limit_table.h"
 #include "core/limits.h"
 #include "core/streaming_memory.h"
@@ -17,9 +19,7 @@ namespace quindle::gui {
 namespace {
 
 const QString kBoundsUpdated = QStringLiteral("Boundaries have been updated!");
-
-// Follows the failing field's text in the messages of the IPL and node groups.
-const QString kValueInvalid = QStringLiteral(": Value invalid or out of range");
+const QString kMapLimitsUpdated = QStringLiteral("Map limits have been updated!");
 
 // The arrows step faster the longer they are clicked in one direction: 1 for the first 15
 // clicks, 5 up to the 31st, then 20.
@@ -39,25 +39,28 @@ std::string Std(const QString& text) { return text.toStdString(); }
 
 }  // namespace
 
+NumberSyntax MainWindow::Numbers() const { return {decimalSeparator_, false}; }
+
+std::vector<GivenOrKept> MainWindow::FieldTexts(LimitGroup group) const {
+    std::vector<GivenOrKept> texts;
+    for (const LimitRow& row : RowsOf(group)) texts.push_back({Std(FieldOf(row)->text())});
+    return texts;
+}
+
 void MainWindow::UpdateBoundaries() { ApplyBounds(); }
 
 bool MainWindow::ApplyBounds() {
-    // North, south, east, west, height: the order of the group's rows.
-    std::array<float, 5> values{};
-    const auto rows = RowsOf(LimitGroup::Bounds);
-    static_assert(std::tuple_size_v<decltype(values)> == 5);
+    std::vector<double> values;  // north, south, east, west, height: the order of the group's rows
     try {
         // The first invalid field ends the reading: the ones after it are not looked at.
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            values.at(i) = ToCheckedFloat(Std(FieldOf(rows[i])->text()), decimalSeparator_,
-                                          std::get<Range<float>>(rows[i].range));
-        }
+        values = CheckedGroup(LimitGroup::Bounds, FieldTexts(LimitGroup::Bounds), Numbers());
     } catch (const EConvertError&) {
         dialogs_.MessageDlg(QString::fromUtf8(kBoundsInvalidMessage), MessageType::Error, MessageButtons::Ok, {});
         return false;
     }
     try {
-        WriteBounds(image_, values[0], values[1], values[2], values[3], values[4]);
+        WriteBounds(image_, static_cast<float>(values[0]), static_cast<float>(values[1]),
+                    static_cast<float>(values[2]), static_cast<float>(values[3]), static_cast<float>(values[4]));
     } catch (const Refusal& refusal) {
         // An executable that lacks a place of the update keeps all its bytes; the user may
         // go on with the other groups.
@@ -82,7 +85,7 @@ void MainWindow::UpdateMapLimits() {
     const auto rows = RowsOf(LimitGroup::Map);
     for (std::size_t i = 0; i < rows.size(); ++i) texts.at(i) = Std(FieldOf(rows[i])->text());
     if (ApplyMapLimits(image_, {texts[0], texts[1], texts[2], texts[3], texts[4]})) {
-        dialogs_.ShowMessage(kMapLimitsUpdatedMessage);
+        dialogs_.ShowMessage(kMapLimitsUpdated);
     } else {
         dialogs_.MessageDlg(kMapLimitsInvalidMessage, MessageType::Error, MessageButtons::Ok, {});
     }
@@ -90,17 +93,20 @@ void MainWindow::UpdateMapLimits() {
 
 void MainWindow::UpdateIplLimits() {
     // Each value is written as soon as it has passed its own check: after a failure the values
-    // before it stay written.
-    QString message;
+    // before it stay written. Static objects, dynamic objects, draw distance: the group's rows.
+    const std::array<std::function<void(double)>, 3> writes{
+        [this](double v) { WriteIplStatic(image_, static_cast<std::int32_t>(v)); },
+        [this](double v) { WriteIplDynamic(image_, static_cast<std::int32_t>(v)); },
+        [this](double v) { WriteDrawDistance(image_, static_cast<float>(v)); },
+    };
+    const auto rows = RowsOf(LimitGroup::Ipl);
     try {
-        message = IPLStatic->text();
-        WriteIplStatic(image_, ToCheckedInt(Std(message), kIplStaticRange));
-        message = IPLDynamic->text();
-        WriteIplDynamic(image_, ToCheckedInt(Std(message), kIplDynamicRange));
-        message = IPLDrawDistance->text();
-        WriteDrawDistance(image_, ToCheckedFloat(Std(message), decimalSeparator_, kDrawDistanceRange));
-    } catch (const EConvertError&) {
-        dialogs_.MessageDlg(message + kValueInvalid, MessageType::Error, MessageButtons::Ok, {});
+        for (std::size_t i = 0; i < rows.size(); ++i) {
+            writes.at(i)(CheckedValue(rows[i], {Std(FieldOf(rows[i])->text())}, Numbers()));
+        }
+    } catch (const InvalidValue& invalid) {
+        dialogs_.MessageDlg(QString::fromStdString(invalid.what()) + kValueInvalid, MessageType::Error,
+                            MessageButtons::Ok, {});
         return;
     }
     dialogs_.MessageDlg(QStringLiteral("IPL limits have been updated."), MessageType::Information,
@@ -110,7 +116,8 @@ void MainWindow::UpdateIplLimits() {
 void MainWindow::UpdateStreamingMemory() {
     std::int32_t megabytes = 0;
     try {
-        megabytes = ToCheckedInt(Std(StrMem->text()), kStreamingRange);
+        const LimitRow& row = RowsOf(LimitGroup::Streaming).front();
+        megabytes = static_cast<std::int32_t>(CheckedValue(row, {Std(FieldOf(row)->text())}, Numbers()));
     } catch (const EConvertError&) {
         dialogs_.SystemMessageBox(QStringLiteral("Can't allocate less than 45 MB or more than 2 GB!"),
                                   StrMem->text() + "? WTF???", MessageIcon::Error, MessageButtons::Ok);
@@ -142,16 +149,12 @@ void MainWindow::ResetStreamingSteps() { streamingRepeat_ = 0; }
 void MainWindow::UpdateNodeLimits() {
     // Nothing is written unless all four are valid; the number of paths is not used yet.
     NodeLimits values{};  // in the order of the group's rows, which is kNodeSites'
-    const auto rows = RowsOf(LimitGroup::Nodes);
-    QString message;
     try {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            message = FieldOf(rows[i])->text();
-            values.at(i) = ToCheckedInt(Std(message), std::get<Range<std::int32_t>>(rows[i].range));
-        }
-    } catch (const EConvertError&) {
-        dialogs_.SystemMessageBox(message + kValueInvalid, QStringLiteral("WTF"), MessageIcon::Error,
-                                  MessageButtons::Ok);
+        const std::vector<double> checked = CheckedGroup(LimitGroup::Nodes, FieldTexts(LimitGroup::Nodes), Numbers());
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::int32_t>(checked.at(i));
+    } catch (const InvalidValue& invalid) {
+        dialogs_.SystemMessageBox(QString::fromStdString(invalid.what()) + kValueInvalid, QStringLiteral("WTF"),
+                                  MessageIcon::Error, MessageButtons::Ok);
         return;
     }
     WriteNodeLimits(image_, values);
