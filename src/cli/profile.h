@@ -1,6 +1,6 @@
-// `set --profile FILE ... [--raise-only]`: limits profiles, the JSON files in which mods say which
-// limits they need (docs/profiles.md). They are resolved into the texts of the groups' options, so
-// every group is checked and applied exactly as if its resulting values had been given as options.
+// `set --profile FILE ... [--raise-only]`: the limits profiles (profiles/limits_profile.h) resolved
+// into the texts of the groups' options, so every group is checked and applied exactly as if its
+// resulting values had been given as options.
 #pragma once
 
 #include <CLI/CLI.hpp>
@@ -12,28 +12,16 @@
 #include "cli/set_groups.h"
 #include "core/limit_table.h"
 #include "core/open_sequence.h"
+#include "profiles/limits_profile.h"
 
 namespace quindle::cli {
-
-// A value a profile or an option gives: its text as an option would hold it, and the value the
-// group would hold for that text (narrowed to single precision for a float field).
-struct GivenValue {
-    std::string text;
-    double held = 0;
-};
-
-// The values of one profile: a place for each row of the limits table, in its order.
-using ProfileValues = std::array<std::optional<GivenValue>, kLimitCount>;
-
-// Reads one profile. FileError when it cannot be read; UsageError naming `file` and the key for
-// anything the format does not allow, and for a value outside its range.
-ProfileValues ReadProfile(const std::string& file);
 
 class LimitsProfiles {
 public:
     void AddOptions(CLI::App& command);
 
-    // Reads every profile in the order given (see ReadProfile).
+    // Reads every profile in the order given: FileError when one cannot be read, UsageError naming
+    // the file and the key for anything the format does not allow.
     void Load();
     // Whether a profile gives one of the group's values.
     bool Gives(SetGroup& group) const;

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <vector>
 
+#include "cli/exit_codes.h"
 #include "core/image.h"
 #include "core/limit_checks.h"
 #include "core/limit_table.h"
@@ -17,12 +18,6 @@
 #include "core/open_sequence.h"
 
 namespace quindle::cli {
-
-// Bad usage or an invalid value: exit 1, nothing written.
-class UsageError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 // One value of a group (its row of the limits table) and the text its option holds: what the
 // command line gave, or the value the limits profiles resolve to (cli/profile.h). The group reads

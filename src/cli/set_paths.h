@@ -5,20 +5,14 @@
 #include <CLI/CLI.hpp>
 #include <cstdint>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "cli/exit_codes.h"
 #include "core/file_io.h"
 #include "core/image.h"
 
 namespace quindle::cli {
-
-// A file that cannot be read: exit 2, nothing written.
-class FileError : public std::runtime_error {
-public:
-    using std::runtime_error::runtime_error;
-};
 
 class PathsFitting {
 public:
