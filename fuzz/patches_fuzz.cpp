@@ -180,14 +180,14 @@ const Stock& StockImage(Variant variant, bool sizeVariant, bool updatedOnce) {
     const std::int32_t length = sizeVariant ? kSizeVariantLength : 0;
     // Noise instead of zeros between the planted values: searches then skip ahead at memchr
     // speed instead of stopping at every byte, which keeps the instrumented runs fast.
-    Stock stock{testing::ImageBuilder({variant, length, true, true}).Build(), {}};
+    Stock stock{testing::ImageBuilder({.variant = variant, .fileSize = length, .noise = true}).Build(), {}};
     if (updatedOnce) {
         ExecutableImage image(std::move(stock.bytes));
         (void)ReadCurrentValues(image);
         WriteBounds(image, kStockNorth, kStockSouth, kStockEast, kStockWest, kStockHeight);
         stock.bytes = image.ImageData();
     }
-    const auto blank = testing::ImageBuilder({variant, length, false, true}).Build();
+    const auto blank = testing::ImageBuilder({.variant = variant, .fileSize = length, .plantStock = false, .noise = true}).Build();
     for (std::size_t i = 0; i < stock.bytes.size(); ++i) {
         if (stock.bytes[i] != blank[i] && (i == 0 || stock.bytes[i - 1] == blank[i - 1])) stock.planted.push_back(i);
     }

@@ -11,7 +11,7 @@
 
 #include "cli/set_groups.h"
 #include "core/limit_table.h"
-#include "core/open_sequence.h"
+#include "core/current_values.h"
 #include "profiles/limits_profile.h"
 
 namespace quindle::cli {

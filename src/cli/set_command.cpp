@@ -7,6 +7,7 @@
 #include "cli/exit_codes.h"
 #include "core/file_io.h"
 #include "core/image_journal.h"
+#include "core/open_sequence.h"
 #include "core/path_text.h"
 #include "text/text.h"
 

@@ -15,7 +15,7 @@
 #include "core/limit_checks.h"
 #include "core/limit_table.h"
 #include "core/limits.h"
-#include "core/open_sequence.h"
+#include "core/current_values.h"
 
 namespace quindle::cli {
 

@@ -1,6 +1,4 @@
 // The file operations on POSIX systems.
-#ifndef _WIN32
-
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -127,5 +125,3 @@ int LookAtOpenFile(int fd, FileKind& kind, std::uint64_t& length) {
 
 }  // namespace native
 }  // namespace quindle
-
-#endif  // _WIN32

@@ -3,8 +3,6 @@
 // the replace of an existing file through ReplaceFileW, which keeps what Windows keeps of a file.
 // A replace that the folder refuses (the user may write the file but not delete it) is reported
 // as EACCES, and the portable code then writes the file in place.
-#ifdef _WIN32
-
 #include "core/windows_api.h"
 
 #include <fcntl.h>
@@ -252,5 +250,3 @@ int LookAtOpenFile(int fd, FileKind& kind, std::uint64_t& length) {
 
 }  // namespace native
 }  // namespace quindle
-
-#endif  // _WIN32

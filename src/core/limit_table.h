@@ -13,7 +13,7 @@
 #include <variant>
 
 #include "core/limits.h"
-#include "core/open_sequence.h"
+#include "core/current_values.h"
 
 namespace quindle {
 

@@ -36,9 +36,9 @@ struct BuiltImage {
 void PrintTo(const BuiltImage& image, std::ostream* out) { *out << image.name; }
 
 const BuiltImage kImages[] = {
-    {"reference", {Variant::Reference, 0, true, false}},
-    {"variant3", {Variant::Variant3, 0, true, false}},
-    {"length4395987", {Variant::Reference, kSizeVariantLength, true, false}},
+    {"reference", {.variant = Variant::Reference}},
+    {"variant3", {.variant = Variant::Variant3}},
+    {"length4395987", {.variant = Variant::Reference, .fileSize = kSizeVariantLength}},
 };
 
 // Everything after the report: the line that says where the file went.

@@ -44,7 +44,7 @@ TEST_F(CliSetLimits, EachGroupWritesWhatTheWindowWouldInEveryVariantAndLength) {
     for (Variant variant : testing::kAllVariants) {
         for (std::int32_t length : {0, kSizeVariantLength}) {
             SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
-            Write(ImageBuilder({variant, length, true, false}));
+            Write(ImageBuilder({.variant = variant, .fileSize = length}));
             const ProcessResult r = Cli({"set", exe, "--ipl-static", "9000", "--ipl-dynamic", "4000",
                                          "--draw-distance", "1234.5", "--streaming-mb", "64", "--ptr-nodes", "60000",
                                          "--entry-nodes", "3300", "--col-models", "4500", "--object-nodes", "470"});
@@ -70,7 +70,7 @@ TEST_F(CliSetLimits, EachGroupWritesWhatTheWindowWouldInEveryVariantAndLength) {
 // Options not given keep the values the executable holds; a second streaming update writes
 // only the two numbers.
 TEST_F(CliSetLimits, KeptValuesAndALaterStreamingUpdate) {
-    Write(ImageBuilder({Variant::Variant3, 0, true, false}));
+    Write(ImageBuilder({.variant = Variant::Variant3}));
     ASSERT_EQ(Cli({"set", exe, "--draw-distance", "10000", "--entry-nodes", "4e3", "--streaming-mb", "2048"}).exitCode,
               0);
     auto expected = testing::ExpectIplUpdate(builder, opened, 7000, 2340, 10000.0f);
@@ -106,7 +106,7 @@ TEST_F(CliSetLimits, InvalidValuesWriteNothing) {
         {{"--streaming-mb", "64", "--object-nodes", "459"}, "nodes: 459: Value invalid or out of range"},
         {{"--ipl-static", "8000", "--col-models", "abc"}, "nodes: abc: Value invalid or out of range"},
     };
-    Write(ImageBuilder({Variant::Reference, 0, true, false}));
+    Write(ImageBuilder({.variant = Variant::Reference}));
     const auto onDisk = ReadFileBytes(exe);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);

@@ -80,7 +80,7 @@ TEST_F(CliSetMap, BadValuesWriteNothing) {
 
 // One altered site: the invalid-offset message naming it, exit 3, the file byte for byte as it was.
 TEST_F(CliSetMap, AlteredSiteIsRefusedUntouched) {
-    testing::ImageBuilder builder({Variant::Variant4, 0, true, false});
+    testing::ImageBuilder builder({.variant = Variant::Variant4});
     builder.PokeInt(builder.OffsetOf(0x55FA42), 264188);
     const auto altered = builder.Build();
     WriteFileBytes(exe_, altered);
@@ -93,7 +93,7 @@ TEST_F(CliSetMap, AlteredSiteIsRefusedUntouched) {
 // Without ObjectCountAnchor the current counts are unknown and the update cannot run; other
 // groups are not affected.
 TEST_F(CliSetMap, MissingAnchorMattersOnlyToTheMapGroup) {
-    testing::ImageBuilder builder({Variant::Variant4, 0, true, false});
+    testing::ImageBuilder builder({.variant = Variant::Variant4});
     builder.PokeInt(builder.OffsetOf(testing::kBuiltObjectCountAnchor), 0);
     const auto damaged = builder.Build();
     WriteFileBytes(exe_, damaged);

@@ -44,7 +44,7 @@ TEST_F(CliSet, BoundsWriteExactlyWhatTheWindowWouldAndShowReadsThemBack) {
     EXPECT_EQ(written, BoundsUpdated(stock_, 4000, -4000, 3000, -3000, 500));
     // A few of the prescribed bytes, spelled out: the squared bounds, the shared grid triple
     // (scale 0.01, both offsets 40), the cell size 100 and the height.
-    const testing::ImageBuilder layout({Variant::Variant2, 0, true, false});
+    const testing::ImageBuilder layout({.variant = Variant::Variant2});
     const auto bytesAt = [&](std::int32_t address) {
         const auto at = written.begin() + layout.OffsetOf(address);
         return std::vector<std::uint8_t>(at, at + 4);
@@ -125,7 +125,7 @@ TEST_F(CliSet, BadValuesAndUsageWriteNothing) {
 }
 
 TEST_F(CliSet, AnExecutableWithoutTheAnchorsIsRefusedUntouched) {
-    testing::ImageBuilder builder({Variant::Reference, 0, true, false});
+    testing::ImageBuilder builder({.variant = Variant::Reference});
     const std::array<std::uint8_t, 1> broken{0x90};
     builder.Poke(builder.OffsetOf(testing::kBuiltInsetAnchor50) + 2, broken);
     const auto damaged = builder.Build();

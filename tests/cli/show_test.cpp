@@ -43,7 +43,7 @@ TEST(CliShow, JsonOfEveryVariantAndLength) {
 
 TEST(CliShow, FloatsRoundTripAndMissingAnchorsAreNull) {
     testing::TempDir dir;
-    testing::ImageBuilder builder({Variant::Reference, 0, false, false});
+    testing::ImageBuilder builder({.variant = Variant::Reference, .plantStock = false});
     builder.PlantAnchor(testing::kBuiltBoundsAnchor, kBoundsAnchor);
     builder.PlantFloat(testing::kBuiltBoundsAnchor + kBoundsWestAt, -2400.5f);
     builder.PlantFloat(testing::kBuiltBoundsAnchor + kBoundsNorthAt, 0.02f);

@@ -27,7 +27,7 @@ struct Opened {
 };
 
 Opened Open(Variant variant = Variant::Reference, std::int32_t length = 0) {
-    ImageBuilder builder({variant, length, true, false});
+    ImageBuilder builder({.variant = variant, .fileSize = length});
     ExecutableImage image(builder.Build());
     ReadCurrentValues(image);
     return {std::move(builder), std::move(image)};

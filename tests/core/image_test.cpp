@@ -37,7 +37,7 @@ TEST(ToImageOffset, AgreesWithTheNetShiftTableInEveryVariant) {
                                             0x602FE1, 0x602FF1, 0x629021, 0x6290C1};
     for (Variant variant : testing::kAllVariants) {
         SCOPED_TRACE(VariantName(variant));
-        const ImageBuilder builder({variant, 0, false, false});
+        const ImageBuilder builder({.variant = variant, .plantStock = false});
         const ExecutableImage image = OpenedImage(variant);
         for (std::int32_t step : steps) {
             for (std::int32_t address : {step - 2, step - 1, step, step + 1}) {

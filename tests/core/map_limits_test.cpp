@@ -42,7 +42,7 @@ Opened Open(ImageBuilder builder) {
 }
 
 Opened OpenStock(Variant variant = Variant::Reference, std::int32_t length = 0) {
-    return Open(ImageBuilder({variant, length, true, false}));
+    return Open(ImageBuilder({.variant = variant, .fileSize = length}));
 }
 
 bool Patch(ExecutableImage& image, const MapLimitValues& v) {
@@ -329,7 +329,7 @@ TEST(PatchMapLimits, MovedImageWithStockIdeCountTakesTheFatalPath) {
 // exactly as the ones that hold the old address.
 TEST(PatchMapLimits, TableSitesHoldingTheOldAddressPlusEight) {
     for (const bool pointers : {true, false}) {
-        ImageBuilder builder({Variant::Variant4, 0, true, false});
+        ImageBuilder builder({.variant = Variant::Variant4});
         const IdTable& table = pointers ? kIdPointerTable : kIdRecordTable;
         for (const PlantedTableSite& s : IdTableLayout(table)) {
             builder.PokeInt(builder.OffsetOf(s.address), table.oldBase + s.groupOffset + 8);
@@ -373,7 +373,7 @@ TEST(PatchMapLimits, AlteredSiteIsNamedAndNothingIsWritten) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ImageBuilder builder({Variant::Variant1, 0, true, false});
+        ImageBuilder builder({.variant = Variant::Variant1});
         const std::int32_t at = builder.OffsetOf(c.site);
         const std::uint8_t altered = builder.bytes()[static_cast<std::size_t>(at)] ^ 0x40;
         builder.Poke(at, std::span(&altered, 1));
@@ -426,7 +426,7 @@ TEST(PatchMapLimits, RefusalsWriteNothing) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        ImageBuilder builder({Variant::Variant2, 0, true, false});
+        ImageBuilder builder({.variant = Variant::Variant2});
         c.damage(builder);
         Opened o = Open(std::move(builder));
         const ExecutableImage before = o.image;

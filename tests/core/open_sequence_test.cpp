@@ -46,7 +46,7 @@ TEST(ReadCurrentValues, StockValuesInEveryVariantAndLength) {
 // planted value and see the change come through.
 TEST(ReadCurrentValues, ReadsWhatIsPlantedNotTheStockConstants) {
     for (Variant variant : {Variant::Reference, Variant::Variant1, Variant::Variant4}) {
-        ImageBuilder builder({variant, kSizeVariantLength, false, false});
+        ImageBuilder builder({.variant = variant, .fileSize = kSizeVariantLength, .plantStock = false});
         builder.PlantAnchor(testing::kBuiltObjectCountAnchor, kObjectCountAnchor);
         builder.PlantInt(testing::kBuiltObjectCountAnchor + kIdeCountAt, 5000);
         builder.PlantInt(testing::kBuiltObjectCountAnchor + kTobjCountAt, 600);
@@ -96,7 +96,7 @@ TEST(ReadStreamingMemory, ShortAndLongPush) {
         {{0x90, 0x2D, 0x00, 0x00, 0x00}, 45},
     };
     for (const Case& c : cases) {
-        ImageBuilder builder({Variant::Variant2, 0, false, false});
+        ImageBuilder builder({.variant = Variant::Variant2, .plantStock = false});
         builder.PlantBytes(kStreamingPush, c.bytes);
         ExecutableImage image(builder.Build());
         ReadSectionTable(image);

@@ -59,7 +59,7 @@ TEST(FitPathsToImage, ReadsTheExtentAndWritesTheMultiplierInEveryVariant) {
     for (const std::int32_t size : {0, kSizeVariantLength}) {
         for (const Variant variant : testing::kAllVariants) {
             SCOPED_TRACE(std::string(VariantName(variant)) + (size ? " told by its length" : ""));
-            const testing::ImageBuilder builder({variant, size, true, false});
+            const testing::ImageBuilder builder({.variant = variant, .fileSize = size});
             ExecutableImage image(builder.Build());
             ReadCurrentValues(image);
             const std::int32_t shift = size ? kSizeVariantShift : 0;

@@ -19,7 +19,7 @@ struct Opened {
 };
 
 Opened OpenStock(Variant variant) {
-    ImageBuilder builder({variant, 0, true, false});
+    ImageBuilder builder({.variant = variant});
     ExecutableImage image(builder.Build());
     ReadCurrentValues(image);
     return {std::move(builder), std::move(image)};

@@ -26,7 +26,7 @@ protected:
     // Opens a stock executable of the variant and length; `opened` keeps the image as the open
     // left it and the builder tells where its game addresses lie.
     void OpenBuilt(Variant variant = Variant::Reference, std::int32_t length = 0) {
-        builder = ImageBuilder({variant, length, true, false});
+        builder = ImageBuilder({.variant = variant, .fileSize = length});
         Open(WriteExe(builder.Build()));
         ASSERT_TRUE(mainWindow->isVisible());
         dialogs.Clear();

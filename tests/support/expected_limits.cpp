@@ -27,7 +27,7 @@ std::int32_t GetInt(const std::vector<std::uint8_t>& bytes, std::int32_t offset)
 }  // namespace
 
 OpenedStock OpenStockImage(Variant variant, std::int32_t length) {
-    ImageBuilder builder({variant, length, true, false});
+    ImageBuilder builder({.variant = variant, .fileSize = length});
     ExecutableImage image(builder.Build());
     ReadCurrentValues(image);
     return {std::move(builder), std::move(image)};

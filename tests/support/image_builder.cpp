@@ -215,7 +215,7 @@ void ImageBuilder::PlantStockValues() {
 }
 
 std::vector<std::uint8_t> BuildStockImage(Variant variant, std::int32_t fileSize) {
-    return ImageBuilder({variant, fileSize, true, false}).Build();
+    return ImageBuilder({.variant = variant, .fileSize = fileSize}).Build();
 }
 
 }  // namespace quindle::testing
