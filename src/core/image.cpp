@@ -145,20 +145,24 @@ std::int32_t Add(std::int32_t a, std::int32_t b) {
 
 std::int32_t ExecutableImage::ShiftForVariant(std::int32_t a) const {
     if (a <= kImageBase || !ProbeIs(kProbeAnyVariant.address, kProbeAnyVariant.value)) return a;
-    // Each step compares the address as already shifted by the steps before it.
-    if (a > kProbeAnyVariant.address) a = Add(a, 16);
+    // Each step compares the address as already shifted by the steps before it (the steps are
+    // named in variant_probes.h, beside the note on the builder's independent table).
+    const auto step = [&a](const ShiftStep& s) {
+        if (a > s.above) a = Add(a, s.by);
+    };
+    step(kShiftEveryVariant);
     if (ProbeIs(kProbeVariants12.address, kProbeVariants12.value)) {
-        if (a > 0x4A8000) a = Add(a, 16);
-        if (a > 0x603000) {
-            a = Add(a, -64);
-            if (ProbeIs(kProbeVariant1.address, kProbeVariant1.value)) a = Add(a, -160);
+        step(kShiftCode);
+        if (a > kShiftData.above) {
+            a = Add(a, kShiftData.by);
+            if (ProbeIs(kProbeVariant1.address, kProbeVariant1.value)) a = Add(a, kShiftVariant1Data);
         }
-        if (a > 0x629000) a = Add(a, 112);
+        step(kShiftLate);
     } else if (ProbeIs(kProbeVariant3.address, kProbeVariant3.value)) {
-        if (a > 0x538000) a = Add(a, -16);
+        step(kShiftVariant3);
     } else {
-        if (a > 0x603000) a = Add(a, -64);
-        if (a > 0x629000) a = Add(a, 112);
+        step(kShiftData);
+        step(kShiftLate);
     }
     return a;
 }

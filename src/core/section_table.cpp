@@ -1,15 +1,20 @@
 #include "core/section_table.h"
 
+#include <cstddef>
+
+#include "core/pe_format.h"
+
 namespace quindle {
 
 namespace {
 
-constexpr std::int32_t kHeaderSize = 40;
-constexpr std::int32_t kVirtualSize = 8;
-constexpr std::int32_t kVirtualAddress = 12;
-constexpr std::int32_t kSizeOfRawData = 16;
-constexpr std::int32_t kPointerToRawData = 20;
-constexpr std::int32_t kCharacteristics = 36;
+// A section header and the offsets of the fields read from it.
+constexpr std::int32_t kHeaderSize = sizeof(pe::SectionHeader);
+constexpr std::int32_t kVirtualSize = offsetof(pe::SectionHeader, virtualSize);
+constexpr std::int32_t kVirtualAddress = offsetof(pe::SectionHeader, virtualAddress);
+constexpr std::int32_t kSizeOfRawData = offsetof(pe::SectionHeader, sizeOfRawData);
+constexpr std::int32_t kPointerToRawData = offsetof(pe::SectionHeader, pointerToRawData);
+constexpr std::int32_t kCharacteristics = offsetof(pe::SectionHeader, characteristics);
 
 constexpr std::int32_t kTextName1 = 0x7865742E;  // ".tex"
 constexpr std::int32_t kTextName2 = 0x74;        // "t" and three zero bytes

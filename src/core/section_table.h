@@ -5,12 +5,14 @@
 #include <cstdint>
 
 #include "core/image.h"
+#include "core/pe_format.h"
 
 namespace quindle {
 
 inline constexpr std::int32_t kPageSize = 4096;
-// SizeOfImage sits at this fixed offset (PE header at 0x880); it is not found through the DOS header.
-inline constexpr std::int32_t kSizeOfImageOffset = 0x8D0;
+// SizeOfImage sits at this fixed offset (the game's PE header at 0x880); it is not found through
+// the DOS header.
+inline constexpr std::int32_t kSizeOfImageOffset = pe::kGameSizeOfImage;
 // A section becomes a window only when its raw data is larger than this.
 inline constexpr std::int32_t kWindowMinRawSize = 0x50000;
 // Initialised data, executable, readable, writable: the last section must allow all of it

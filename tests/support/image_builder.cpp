@@ -6,6 +6,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "core/pe_format.h"
 #include "core/section_table.h"
 #include "core/variant_probes.h"
 
@@ -15,7 +16,8 @@ namespace {
 
 // Net shift of a reference-layout address in each variant: from the given address on,
 // the shift is the one of the row (addresses up to 0x489D48 never move). This is the
-// table the translation's step-by-step shifts must add up to.
+// table the translation's step-by-step shifts (core/variant_probes.h, ShiftStep) must add up
+// to, written down apart from them so that a slip in either shows.
 struct NetShift {
     std::int32_t from;
     std::int32_t shift;
@@ -42,16 +44,11 @@ std::array<std::uint8_t, 4> Le(std::int32_t value) {
             static_cast<std::uint8_t>(v >> 24)};
 }
 
-void Put16(std::vector<std::uint8_t>& b, std::size_t at, std::uint16_t v) {
-    b[at] = static_cast<std::uint8_t>(v);
-    b[at + 1] = static_cast<std::uint8_t>(v >> 8);
-}
-
 void Put32(std::vector<std::uint8_t>& b, std::size_t at, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) b[at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
-constexpr std::int32_t kPeHeader = 0x880;
+constexpr std::int32_t kPeHeader = pe::kGamePeHeader;
 
 }  // namespace
 
@@ -130,45 +127,59 @@ void ImageBuilder::Poke(std::int32_t bufferOffset, std::span<const std::uint8_t>
 
 void ImageBuilder::PokeInt(std::int32_t bufferOffset, std::int32_t value) { Poke(bufferOffset, Le(value)); }
 
+// A structure's bytes as they stand on disk (the structures are little-endian, as x86 is).
+template <typename T>
+void PutStruct(std::vector<std::uint8_t>& b, std::size_t at, const T& value) {
+    static_assert(std::endian::native == std::endian::little);
+    std::memcpy(&b[at], &value, sizeof value);
+}
+
 void ImageBuilder::WriteHeaders() {
     auto& b = bytes_;
     b[0] = 'M';
     b[1] = 'Z';
-    Put32(b, 0x3C, kPeHeader);
-    std::memcpy(&b[kPeHeader], "PE\0\0", 4);
-    const std::size_t coff = kPeHeader + 4;
-    Put16(b, coff + 0, 0x14C);                                          // i386
-    Put16(b, coff + 2, static_cast<std::uint16_t>(kBuiltSections.size()));
-    Put16(b, coff + 16, 0xE0);                                          // SizeOfOptionalHeader
-    Put16(b, coff + 18, 0x010F);                                        // executable, 32-bit, relocs stripped
-    const std::size_t opt = coff + 20;
-    Put16(b, opt + 0, 0x10B);                                           // PE32
-    Put32(b, opt + 4, kBuiltSections[0].sizeOfRawData);                 // SizeOfCode
-    Put32(b, opt + 16, 0x1000);                                         // AddressOfEntryPoint
-    Put32(b, opt + 20, 0x1000);                                         // BaseOfCode
-    Put32(b, opt + 24, kBuiltSections[2].virtualAddress);               // BaseOfData
-    Put32(b, opt + 28, kImageBase);
-    Put32(b, opt + 32, 0x1000);                                         // SectionAlignment
-    Put32(b, opt + 36, 0x200);                                          // FileAlignment
-    Put16(b, opt + 40, 4);                                              // OS version
-    Put16(b, opt + 48, 4);                                              // subsystem version
-    Put32(b, opt + 56, kBuiltSizeOfImage);                              // at 0x8D0
-    Put32(b, opt + 60, kBuiltHeaderSize);                               // SizeOfHeaders
-    Put16(b, opt + 68, 3);                                              // console subsystem
-    Put32(b, opt + 72, 0x100000);                                       // stack reserve
-    Put32(b, opt + 76, 0x1000);
-    Put32(b, opt + 80, 0x100000);                                       // heap reserve
-    Put32(b, opt + 84, 0x1000);
-    Put32(b, opt + 92, 16);                                             // NumberOfRvaAndSizes
+    Put32(b, pe::kPeHeaderPointer, kPeHeader);
+    pe::FileHeader file{};
+    std::memcpy(&file.signature, "PE\0\0", 4);
+    file.machine = 0x14C;  // i386
+    file.numberOfSections = static_cast<std::uint16_t>(kBuiltSections.size());
+    file.sizeOfOptionalHeader = sizeof(pe::OptionalHeader32);
+    file.characteristics = 0x010F;  // executable, 32-bit, relocations stripped
+    PutStruct(b, kPeHeader, file);
+
+    pe::OptionalHeader32 optional{};
+    optional.magic = 0x10B;  // PE32
+    optional.sizeOfCode = static_cast<std::uint32_t>(kBuiltSections[0].sizeOfRawData);
+    optional.addressOfEntryPoint = 0x1000;
+    optional.baseOfCode = 0x1000;
+    optional.baseOfData = static_cast<std::uint32_t>(kBuiltSections[2].virtualAddress);
+    optional.imageBase = kImageBase;
+    optional.sectionAlignment = 0x1000;
+    optional.fileAlignment = 0x200;
+    optional.majorOperatingSystemVersion = 4;
+    optional.majorSubsystemVersion = 4;
+    optional.sizeOfImage = kBuiltSizeOfImage;  // at 0x8D0, where the program reads it
+    optional.sizeOfHeaders = kBuiltHeaderSize;
+    optional.subsystem = 3;  // console
+    optional.sizeOfStackReserve = 0x100000;
+    optional.sizeOfStackCommit = 0x1000;
+    optional.sizeOfHeapReserve = 0x100000;
+    optional.sizeOfHeapCommit = 0x1000;
+    optional.numberOfRvaAndSizes = 16;
+    PutStruct(b, kPeHeader + sizeof(pe::FileHeader), optional);
+    static_assert(kPeHeader + sizeof(pe::FileHeader) + sizeof(pe::OptionalHeader32) == kBuiltSectionTable);
+
     std::size_t header = kBuiltSectionTable;
     for (const BuiltSection& s : kBuiltSections) {
-        std::memcpy(&b[header], s.name, std::strlen(s.name));
-        Put32(b, header + 8, static_cast<std::uint32_t>(s.virtualSize));
-        Put32(b, header + 12, static_cast<std::uint32_t>(s.virtualAddress));
-        Put32(b, header + 16, static_cast<std::uint32_t>(s.sizeOfRawData));
-        Put32(b, header + 20, static_cast<std::uint32_t>(s.pointerToRawData));
-        Put32(b, header + 36, s.characteristics);
-        header += 40;
+        pe::SectionHeader section{};
+        std::memcpy(section.name.data(), s.name, std::strlen(s.name));
+        section.virtualSize = static_cast<std::uint32_t>(s.virtualSize);
+        section.virtualAddress = static_cast<std::uint32_t>(s.virtualAddress);
+        section.sizeOfRawData = static_cast<std::uint32_t>(s.sizeOfRawData);
+        section.pointerToRawData = static_cast<std::uint32_t>(s.pointerToRawData);
+        section.characteristics = s.characteristics;
+        PutStruct(b, header, section);
+        header += sizeof(pe::SectionHeader);
     }
     std::fill(planted_.begin(), planted_.begin() + kBuiltHeaderSize, true);
 }
