@@ -4,16 +4,9 @@
 #include <cstdint>
 
 #include "core/image.h"
+#include "core/ipl_limit_sites.h"
 
 namespace quindle {
-
-// Site A holds the static objects, site B the dynamic ones; the reader and the update
-// pair the fields with them the same way.
-inline constexpr std::int32_t kIplSiteA = 0x4C0309;
-inline constexpr std::int32_t kIplSiteB = 0x4C036C;
-// Two copies of the draw distance; the second is the one shown.
-inline constexpr std::int32_t kDrawDistanceFirst = 0x69022C;
-inline constexpr std::int32_t kDrawDistanceSecond = 0x698FE0;
 
 // The copies move 8 bytes up in the executable told by its length.
 std::int32_t DrawDistanceFirstAddress(const ExecutableImage& image);

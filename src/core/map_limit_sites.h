@@ -7,7 +7,20 @@
 #include <cstdint>
 #include <span>
 
+#include "core/image.h"
+
 namespace quindle {
+
+// Where the current counts are read: at these distances from the anchors' first bytes.
+inline constexpr Anchor kObjectCountAnchor{0x00003443, static_cast<std::int32_t>(0xC35B42A0u)};
+inline constexpr Anchor kIdCountAnchor{0x0FFFFD83, 0x00013084};
+inline constexpr Anchor kTxdCountAnchor{0x0C244489, static_cast<std::int32_t>(0xC1891074u)};
+
+inline constexpr std::int32_t kIdeCountAt = 19;     // after ObjectCountAnchor
+inline constexpr std::int32_t kTobjCountAt = 82;    // after ObjectCountAnchor
+inline constexpr std::int32_t kTwoDfxCountAt = 391; // after ObjectCountAnchor
+inline constexpr std::int32_t kIdCountAt = 30;      // after IdCountAnchor
+inline constexpr std::int32_t kTxdCountAt = 9;      // after TxdCountAnchor
 
 // A group of address sites of a moved array: each site holds the array's base + offset.
 struct TableGroup {

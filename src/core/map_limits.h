@@ -11,16 +11,6 @@
 
 namespace quindle {
 
-inline constexpr Anchor kObjectCountAnchor{0x00003443, static_cast<std::int32_t>(0xC35B42A0u)};
-inline constexpr Anchor kIdCountAnchor{0x0FFFFD83, 0x00013084};
-inline constexpr Anchor kTxdCountAnchor{0x0C244489, static_cast<std::int32_t>(0xC1891074u)};
-
-inline constexpr std::int32_t kIdeCountAt = 19;     // after ObjectCountAnchor
-inline constexpr std::int32_t kTobjCountAt = 82;    // after ObjectCountAnchor
-inline constexpr std::int32_t kTwoDfxCountAt = 391; // after ObjectCountAnchor
-inline constexpr std::int32_t kIdCountAt = 30;      // after IdCountAnchor
-inline constexpr std::int32_t kTxdCountAt = 9;      // after TxdCountAnchor
-
 inline constexpr char kMapLimitsInvalidMessage[] =
     "One or more limits are invalid or out of range.\n\nMake sure the values are correct and try again.";
 
