@@ -32,9 +32,9 @@ const std::vector<std::string> kAllGroups{
     "--ptr-nodes", "60000", "--entry-nodes", "5000", "--col-models", "5000", "--object-nodes", "600"};
 
 struct StockFile {
-    testing::TempDir dir;
+    test::TempDir dir;
     std::filesystem::path exe = dir / "gta-vc.exe";
-    StockFile() { testing::WriteFileBytes(exe, testing::BuildStockImage(Variant::Reference, kStockFileSize)); }
+    StockFile() { test::WriteFileBytes(exe, test::BuildStockImage(Variant::Reference, kStockFileSize)); }
 };
 
 void ReadAndWriteOnce(const std::filesystem::path& from, const std::filesystem::path& to) {
@@ -51,7 +51,7 @@ void BM_SetAllGroups(benchmark::State& state) {
     bench::RunAgainstFloor(
         state,
         [&] {
-            const testing::SetRun run = testing::RunSet(DefaultFileOps(), args);
+            const test::SetRun run = test::RunSet(DefaultFileOps(), args);
             if (run.code != 0) state.SkipWithError(run.err.c_str());
         },
         [&] { ReadAndWriteOnce(file.exe, file.dir / "copy.exe"); });

@@ -13,7 +13,7 @@ using namespace quindle;
 
 const std::vector<std::uint8_t>& GameSizedImage() {
     static const auto bytes =
-        testing::ImageBuilder({.variant = Variant::Reference, .fileSize = kSizeVariantLength, .noise = true}).Build();
+        test::ImageBuilder({.variant = Variant::Reference, .fileSize = kSizeVariantLength, .noise = true}).Build();
     return bytes;
 }
 

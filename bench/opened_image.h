@@ -8,7 +8,7 @@
 namespace quindle::bench {
 
 inline ExecutableImage OpenedGameSizedImage() {
-    ExecutableImage image(testing::ImageBuilder({.variant = Variant::Reference, .fileSize = kSizeVariantLength, .noise = true}).Build());
+    ExecutableImage image(test::ImageBuilder({.variant = Variant::Reference, .fileSize = kSizeVariantLength, .noise = true}).Build());
     ReadCurrentValues(image);
     return image;
 }

@@ -17,12 +17,12 @@ namespace {
 using namespace quindle;
 
 const std::vector<std::uint8_t>& GameFile() {
-    static const std::vector<std::uint8_t> file = testing::GameSizedPathsFile();
+    static const std::vector<std::uint8_t> file = test::GameSizedPathsFile();
     return file;
 }
 
 const std::vector<std::uint8_t>& DenseFile() {
-    static const std::vector<std::uint8_t> file = testing::DenseGameSizedPathsFile();
+    static const std::vector<std::uint8_t> file = test::DenseGameSizedPathsFile();
     return file;
 }
 
@@ -34,10 +34,10 @@ void Describe(benchmark::State& state, const std::vector<std::uint8_t>& file) {
 
 // The floor: read the file and write it back once, atomically and synced as every write is.
 struct PathsOnDisk {
-    testing::TempDir dir;
+    test::TempDir dir;
     std::filesystem::path path = dir / "paths.ipl";
     std::filesystem::path copy = dir / "copy.ipl";
-    explicit PathsOnDisk(const std::vector<std::uint8_t>& file) { testing::WriteFileBytes(path, file); }
+    explicit PathsOnDisk(const std::vector<std::uint8_t>& file) { test::WriteFileBytes(path, file); }
 
     bool ReadAndWriteOnce() const {
         std::vector<std::uint8_t> bytes;
@@ -70,12 +70,12 @@ BENCHMARK(BM_FitPathLinesDense)->Unit(benchmark::kMillisecond);
 // The same with the first fitting, kept in the tests as the reference: strings per line and
 // field, the general number routines per coordinate. What the fitting cost before.
 void BM_FitPathLinesReference(benchmark::State& state) {
-    FitAgainstFloor(state, GameFile(), testing::ReferenceFitPathLines);
+    FitAgainstFloor(state, GameFile(), test::ReferenceFitPathLines);
 }
 BENCHMARK(BM_FitPathLinesReference)->Unit(benchmark::kMillisecond);
 
 void BM_FitPathLinesDenseReference(benchmark::State& state) {
-    FitAgainstFloor(state, DenseFile(), testing::ReferenceFitPathLines);
+    FitAgainstFloor(state, DenseFile(), test::ReferenceFitPathLines);
 }
 BENCHMARK(BM_FitPathLinesDenseReference)->Unit(benchmark::kMillisecond);
 

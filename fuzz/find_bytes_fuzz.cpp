@@ -25,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const ExecutableImage image(bytes);
 
-    const auto expected = testing::FindAllBytesByteByByte(bytes, pattern);
+    const auto expected = test::FindAllBytesByteByByte(bytes, pattern);
     QUINDLE_FUZZ_CHECK(image.FindAllBytes(pattern) == expected);
     QUINDLE_FUZZ_CHECK(image.FindBytes(pattern) == (expected.empty() ? -1 : expected.front()));
     if (pattern.size() == 8) {

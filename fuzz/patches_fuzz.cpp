@@ -163,7 +163,7 @@ constexpr PatchDriver kPatches[] = {
 // Bytes of the input given to the patch's values; the rest damages the image.
 constexpr std::size_t kValueBytes = 64;
 // Where the PE header and the section table lie in every built image.
-constexpr std::size_t kHeaderBytes = testing::kBuiltHeaderSize;
+constexpr std::size_t kHeaderBytes = test::kBuiltHeaderSize;
 
 struct Stock {
     std::vector<std::uint8_t> bytes;
@@ -180,14 +180,14 @@ const Stock& StockImage(Variant variant, bool sizeVariant, bool updatedOnce) {
     const std::int32_t length = sizeVariant ? kSizeVariantLength : 0;
     // Noise instead of zeros between the planted values: searches then skip ahead at memchr
     // speed instead of stopping at every byte, which keeps the instrumented runs fast.
-    Stock stock{testing::ImageBuilder({.variant = variant, .fileSize = length, .noise = true}).Build(), {}};
+    Stock stock{test::ImageBuilder({.variant = variant, .fileSize = length, .noise = true}).Build(), {}};
     if (updatedOnce) {
         ExecutableImage image(std::move(stock.bytes));
         (void)ReadCurrentValues(image);
         WriteBounds(image, kStockNorth, kStockSouth, kStockEast, kStockWest, kStockHeight);
         stock.bytes = image.ImageData();
     }
-    const auto blank = testing::ImageBuilder({.variant = variant, .fileSize = length, .plantStock = false, .noise = true}).Build();
+    const auto blank = test::ImageBuilder({.variant = variant, .fileSize = length, .plantStock = false, .noise = true}).Build();
     for (std::size_t i = 0; i < stock.bytes.size(); ++i) {
         if (stock.bytes[i] != blank[i] && (i == 0 || stock.bytes[i - 1] == blank[i - 1])) stock.planted.push_back(i);
     }
@@ -230,7 +230,7 @@ bool Damage(std::vector<std::uint8_t>& bytes, const std::vector<std::size_t>& pl
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const auto variant = testing::kAllVariants[input.ConsumeIntegralInRange<std::size_t>(0, testing::kAllVariants.size() - 1)];
+    const auto variant = test::kAllVariants[input.ConsumeIntegralInRange<std::size_t>(0, test::kAllVariants.size() - 1)];
     const bool sizeVariant = input.ConsumeBool();
     const bool updatedOnce = input.ConsumeBool();
     const PatchDriver& patch = kPatches[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kPatches) - 1)];

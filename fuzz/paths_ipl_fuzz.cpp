@@ -34,7 +34,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // The window's separator may be a comma: then rescaled coordinates are quoted.
     for (const char separator : {kPathsDecimalSeparator, ','}) {
         const PathsFit fit = FitPathLines(file, multiplier, extent, separator);
-        QUINDLE_FUZZ_CHECK(testing::SameFit(fit, testing::ReferenceFitPathLines(file, multiplier, extent, separator)));
+        QUINDLE_FUZZ_CHECK(test::SameFit(fit, test::ReferenceFitPathLines(file, multiplier, extent, separator)));
         if (fit.outcome == PathsOutcome::Fitted) QUINDLE_FUZZ_CHECK(JoinPathLines(fit.Lines()) == fit.bytes);
         if (fit.outcome == PathsOutcome::NoLines) QUINDLE_FUZZ_CHECK(!HasPathLines(file));
     }

@@ -15,22 +15,22 @@
 namespace quindle {
 namespace {
 
-using testing::ProcessResult;
-using testing::ReadFileBytes;
-using testing::RunCli;
-using testing::WriteFileBytes;
+using test::ProcessResult;
+using test::ReadFileBytes;
+using test::RunCli;
+using test::WriteFileBytes;
 
 class CliFileNames : public ::testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::create_directory(folder_);
-        stock_ = testing::BuildStockImage(Variant::Variant2);
+        stock_ = test::BuildStockImage(Variant::Variant2);
         WriteFileBytes(dir_ / "gta-vc.exe", stock_);
         WriteFileBytes(PathFromUtf8(exe_), stock_);
     }
     std::string Inside(const std::string& name) const { return PathToUtf8(folder_ / PathFromUtf8(name)); }
 
-    testing::TempDir dir_;
+    test::TempDir dir_;
     std::filesystem::path folder_ = dir_.path() / PathFromUtf8("Vice City \xC3\xA4\xC3\xB8");  // "Vice City äø"
     std::string exe_ = Inside("gta-vc \xE6\x97\xA5\xE6\x9C\xAC.exe");                         // "gta-vc 日本.exe"
     std::vector<std::uint8_t> stock_;

@@ -34,16 +34,16 @@ const Json& ShownValue(const Json& shown, const LimitRow& row) {
 }
 
 Json Show(const fs::path& exe) {
-    const auto shown = testing::RunCli({"show", exe.string(), "--json"});
+    const auto shown = test::RunCli({"show", exe.string(), "--json"});
     EXPECT_EQ(shown.exitCode, 0) << shown.err;
     return Json::parse(shown.out);
 }
 
 TEST(LimitTable, EveryRowIsShownSetAndReadFromAProfileAlike) {
-    testing::TempDir dir;
-    const auto stock = testing::BuildStockImage();
+    test::TempDir dir;
+    const auto stock = test::BuildStockImage();
     const fs::path stockExe = dir / "stock.exe";
-    testing::WriteFileBytes(stockExe, stock);
+    test::WriteFileBytes(stockExe, stock);
     const Json shownStock = Show(stockExe);
 
     std::set<std::string> options, keys;
@@ -56,10 +56,10 @@ TEST(LimitTable, EveryRowIsShownSetAndReadFromAProfileAlike) {
         const double value = OtherValue(row);
         const fs::path byOption = dir / "option.exe";
         const fs::path byProfile = dir / "profile.exe";
-        testing::WriteFileBytes(byOption, stock);
-        testing::WriteFileBytes(byProfile, stock);
+        test::WriteFileBytes(byOption, stock);
+        test::WriteFileBytes(byProfile, stock);
 
-        const auto set = testing::RunCli({"set", byOption.string(), row.option, Text(row, value)});
+        const auto set = test::RunCli({"set", byOption.string(), row.option, Text(row, value)});
         ASSERT_EQ(set.exitCode, 0) << set.err;
         EXPECT_EQ(ShownValue(Show(byOption), row).get<double>(), value);
 
@@ -71,9 +71,9 @@ TEST(LimitTable, EveryRowIsShownSetAndReadFromAProfileAlike) {
         }
         const fs::path profileFile = dir / "profile.json";
         std::ofstream(profileFile) << profile.dump();
-        const auto applied = testing::RunCli({"set", byProfile.string(), "--profile", profileFile.string()});
+        const auto applied = test::RunCli({"set", byProfile.string(), "--profile", profileFile.string()});
         ASSERT_EQ(applied.exitCode, 0) << applied.err;
-        EXPECT_EQ(testing::ReadFileBytes(byProfile), testing::ReadFileBytes(byOption));
+        EXPECT_EQ(test::ReadFileBytes(byProfile), test::ReadFileBytes(byOption));
     }
     EXPECT_EQ(options.size(), kLimitCount);
 }

@@ -24,13 +24,13 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 using Args = std::vector<std::string>;
-using testing::ReadFileBytes;
-using testing::SetRun;
-using testing::WriteFileBytes;
+using test::ReadFileBytes;
+using test::SetRun;
+using test::WriteFileBytes;
 
 struct BuiltImage {
     const char* name;
-    testing::BuildOptions options;
+    test::BuildOptions options;
 };
 
 void PrintTo(const BuiltImage& image, std::ostream* out) { *out << image.name; }
@@ -50,7 +50,7 @@ std::string Report(const std::string& out) {
 class Profiles : public ::testing::TestWithParam<BuiltImage> {
 protected:
     void SetUp() override {
-        stock_ = testing::ImageBuilder(GetParam().options).Build();
+        stock_ = test::ImageBuilder(GetParam().options).Build();
         WriteFileBytes(exe_, stock_);
     }
 
@@ -67,7 +67,7 @@ protected:
     static SetRun Set(const std::string& exe, const Args& args) {
         Args all{exe};
         all.insert(all.end(), args.begin(), args.end());
-        return testing::RunSet(DefaultFileOps(), all);
+        return test::RunSet(DefaultFileOps(), all);
     }
 
     // `set EXE --profile P ... ARGS --output OUT` on a fresh copy of `start`: the bytes written.
@@ -105,7 +105,7 @@ protected:
         return names;
     }
 
-    testing::TempDir dir_;
+    test::TempDir dir_;
     std::string exe_ = File("gta-vc.exe");
     std::vector<std::uint8_t> stock_;
 };
@@ -309,7 +309,7 @@ TEST_P(Profiles, ASecondApplicationChangesNothing) {
     }
 
     const std::string paths = File("paths.ipl");
-    std::ofstream(paths, std::ios::binary) << testing::kSamplePaths;
+    std::ofstream(paths, std::ios::binary) << test::kSamplePaths;
     Args withPaths = twice;
     withPaths.insert(withPaths.end(), {"--fit-paths", paths, "--paths-backup", File("paths.bak")});
     const SetRun fitted = Set(exe_, withPaths);
@@ -406,10 +406,10 @@ TEST_P(Profiles, RefusalsWriteNothing) {
 
 // The sample profile of docs/ is one `set` accepts, and its values are those the documentation gives.
 TEST(ProfileDocs, TheSampleProfileIsAccepted) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const std::string exe = (dir / "gta-vc.exe").string();
-    WriteFileBytes(exe, testing::BuildStockImage());
-    const SetRun run = testing::RunSet(DefaultFileOps(), {exe, "--profile", QUINDLE_SAMPLE_PROFILE, "--raise-only"});
+    WriteFileBytes(exe, test::BuildStockImage());
+    const SetRun run = test::RunSet(DefaultFileOps(), {exe, "--profile", QUINDLE_SAMPLE_PROFILE, "--raise-only"});
     ASSERT_EQ(run.code, cli::kDone) << run.err;
     std::ostringstream out, err;
     ASSERT_EQ(cli::RunShow(exe, true, out, err), cli::kDone);
@@ -427,19 +427,19 @@ TEST(ProfileDocs, TheSampleProfileIsAccepted) {
 
 // The command line itself: --profile repeats, may come before EXE, and the help tells of both options.
 TEST(ProfileCommandLine, RepeatedProfilesAndHelp) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const std::string exe = (dir / "gta-vc.exe").string();
     const std::string a = (dir / "a.json").string();
     const std::string b = (dir / "b.json").string();
-    WriteFileBytes(exe, testing::BuildStockImage());
+    WriteFileBytes(exe, test::BuildStockImage());
     std::ofstream(a) << R"({"streaming_mb": 256})";
     std::ofstream(b) << R"({"streaming_mb": 128})";
-    const testing::ProcessResult run = testing::RunCli({"set", "--profile", a, exe, "--profile", b, "--raise-only"});
+    const test::ProcessResult run = test::RunCli({"set", "--profile", a, exe, "--profile", b, "--raise-only"});
     ASSERT_EQ(run.exitCode, 0) << run.err;
-    EXPECT_EQ(Json::parse(testing::RunCli({"show", exe, "--json"}).out)["streaming_mb"], 256);
-    EXPECT_EQ(testing::RunCli({"set", exe, "--profile"}).exitCode, 1);
+    EXPECT_EQ(Json::parse(test::RunCli({"show", exe, "--json"}).out)["streaming_mb"], 256);
+    EXPECT_EQ(test::RunCli({"set", exe, "--profile"}).exitCode, 1);
 
-    const testing::ProcessResult help = testing::RunCli({"set", "--help"});
+    const test::ProcessResult help = test::RunCli({"set", "--help"});
     EXPECT_EQ(help.exitCode, 0);
     for (const char* part : {"--profile", "--raise-only", "docs/profiles.md", "nothing to change"}) {
         EXPECT_NE(help.out.find(part), std::string::npos) << part;

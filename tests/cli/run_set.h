@@ -10,7 +10,7 @@
 #include "cli/set_command.h"
 #include "core/file_io.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 struct SetRun {
     int code;
@@ -30,4 +30,4 @@ inline SetRun RunSet(FileOps& ops, std::vector<std::string> args) {
     return {code, out.str(), err.str()};
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -23,14 +23,14 @@ namespace quindle {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FailingFileOps;
-using testing::FailPlan;
-using testing::FailStep;
-using testing::ReadFileBytes;
-using testing::WriteFileBytes;
+using test::FailingFileOps;
+using test::FailPlan;
+using test::FailStep;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
-using testing::RunSet;
-using testing::SetRun;
+using test::RunSet;
+using test::SetRun;
 
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
@@ -47,10 +47,10 @@ protected:
         return args;
     }
 
-    testing::TempDir dir_;
+    test::TempDir dir_;
     fs::path exe_ = dir_ / "gta-vc.exe";
     fs::path backup_ = dir_ / "gta-vc.bak";
-    const std::vector<std::uint8_t> stock_ = testing::BuildStockImage();
+    const std::vector<std::uint8_t> stock_ = test::BuildStockImage();
 };
 
 TEST_F(SetFileFaults, EveryFailurePointOfBackupAndSaveLeavesTheExecutable) {
@@ -62,8 +62,8 @@ TEST_F(SetFileFaults, EveryFailurePointOfBackupAndSaveLeavesTheExecutable) {
     ASSERT_NE(saved, stock_);
     ASSERT_GE(watch.Calls(FailStep::Open), 3) << "backup temporary, executable probe and temporary";
 
-    for (const FailPlan& plan : testing::EveryFailurePoint(watch)) {
-        SCOPED_TRACE(testing::Describe(plan));
+    for (const FailPlan& plan : test::EveryFailurePoint(watch)) {
+        SCOPED_TRACE(test::Describe(plan));
         WriteFileBytes(exe_, stock_);
         fs::remove(backup_);
         FailingFileOps ops(plan);
@@ -100,8 +100,8 @@ TEST_F(SetFileFaults, EveryFailurePointOfAnOutputFileLeavesBothFiles) {
     const auto args = BoundsArgs({"--output", output.string()});
     ASSERT_EQ(RunSet(watch, args).code, cli::kDone);
 
-    for (const FailPlan& plan : testing::EveryFailurePoint(watch)) {
-        SCOPED_TRACE(testing::Describe(plan));
+    for (const FailPlan& plan : test::EveryFailurePoint(watch)) {
+        SCOPED_TRACE(test::Describe(plan));
         WriteFileBytes(output, old);
         FailingFileOps ops(plan);
         const SetRun run = RunSet(ops, args);
@@ -127,8 +127,8 @@ TEST_F(SetFileFaults, EveryFailurePointOfAWriteInPlaceLeavesTheExecutable) {
     const auto saved = ReadFileBytes(exe_);
     ASSERT_NE(saved, stock_);
 
-    for (const FailPlan& plan : testing::EveryFailurePoint(watch)) {
-        SCOPED_TRACE(testing::Describe(plan));
+    for (const FailPlan& plan : test::EveryFailurePoint(watch)) {
+        SCOPED_TRACE(test::Describe(plan));
         WriteFileBytes(exe_, stock_);
         FailingFileOps ops(noTemporary, plan);
         const SetRun run = RunSet(ops, args);
@@ -220,7 +220,7 @@ TEST_F(SetFileFaults, ALinkedExecutableStaysALinkAndKeepsItsPermissions) {
 
 // The stored north bound, as `quindle-cli show` reads it back.
 double ShownNorth(const fs::path& exe) {
-    const testing::ProcessResult show = testing::RunCli({"show", exe.string(), "--json"});
+    const test::ProcessResult show = test::RunCli({"show", exe.string(), "--json"});
     return nlohmann::json::parse(show.out)["bounds"]["north"].get<double>();
 }
 
@@ -233,19 +233,19 @@ TEST_F(SetFileFaults, AnExecutableInARealFolderThatTakesNoNewFileIsSaved) {
     fs::create_directory(folder);
     const fs::path exe = folder / "gta-vc.exe";
     WriteFileBytes(exe, stock_);
-    testing::ImmutableFolder immutable(folder);
+    test::ImmutableFolder immutable(folder);
     if (!immutable.ok()) GTEST_SKIP() << immutable.why();
 
-    const testing::ProcessResult run =
-        testing::RunCli({"set", exe.string(), "--north", "5000", "--backup", backup_.string()});
+    const test::ProcessResult run =
+        test::RunCli({"set", exe.string(), "--north", "5000", "--backup", backup_.string()});
     ASSERT_EQ(run.exitCode, cli::kDone) << run.err;
     EXPECT_EQ(ReadFileBytes(backup_), stock_);
     EXPECT_EQ(ShownNorth(exe), 5000.0);
     const auto saved = ReadFileBytes(exe);
 
     const fs::path refused = folder / "gta-vc.bak";
-    const testing::ProcessResult again =
-        testing::RunCli({"set", exe.string(), "--north", "6000", "--backup", refused.string()});
+    const test::ProcessResult again =
+        test::RunCli({"set", exe.string(), "--north", "6000", "--backup", refused.string()});
     EXPECT_EQ(again.exitCode, cli::kFileError);
     EXPECT_NE(again.err.find("does not let your user create files"), std::string::npos) << again.err;
     EXPECT_EQ(ReadFileBytes(exe), saved);
@@ -256,15 +256,15 @@ TEST_F(SetFileFaults, AnExecutableInARealFolderThatTakesNoNewFileIsSaved) {
 // where no second copy fits, and reads back as written. A backup, a new file, cannot be written
 // there: the run names the full disk and leaves the executable as it was.
 TEST_F(SetFileFaults, ARealFullDiskTakesTheExecutableInPlaceButNoBackup) {
-    testing::SmallDisk disk(dir_ / "disk", 6 << 20);
+    test::SmallDisk disk(dir_ / "disk", 6 << 20);
     if (!disk.ok()) GTEST_SKIP() << disk.why();
     const fs::path exe = dir_ / "disk" / "gta-vc.exe";
     const fs::path backup = dir_ / "disk" / "gta-vc.bak";
     WriteFileBytes(exe, stock_);
     disk.LeaveFree(0);
 
-    const testing::ProcessResult refused =
-        testing::RunCli({"set", exe.string(), "--north", "5000", "--backup", backup.string()});
+    const test::ProcessResult refused =
+        test::RunCli({"set", exe.string(), "--north", "5000", "--backup", backup.string()});
     EXPECT_EQ(refused.exitCode, cli::kFileError);
     EXPECT_NE(refused.err.find("no space left on the disk that holds " + backup.string()), std::string::npos)
         << refused.err;
@@ -272,7 +272,7 @@ TEST_F(SetFileFaults, ARealFullDiskTakesTheExecutableInPlaceButNoBackup) {
     EXPECT_EQ(ReadFileBytes(exe), stock_);
     EXPECT_EQ(Names(dir_ / "disk"), (std::set<std::string>{"filler", "gta-vc.exe"}));
 
-    const testing::ProcessResult saved = testing::RunCli({"set", exe.string(), "--north", "5000"});
+    const test::ProcessResult saved = test::RunCli({"set", exe.string(), "--north", "5000"});
     ASSERT_EQ(saved.exitCode, cli::kDone) << saved.err;
     EXPECT_EQ(ShownNorth(exe), 5000.0);
     EXPECT_EQ(Names(dir_ / "disk"), (std::set<std::string>{"filler", "gta-vc.exe"}));

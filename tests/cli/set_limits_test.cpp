@@ -13,12 +13,12 @@
 namespace quindle {
 namespace {
 
-using testing::ImageBuilder;
-using testing::ProcessResult;
-using testing::ReadFileBytes;
-using testing::WriteFileBytes;
+using test::ImageBuilder;
+using test::ProcessResult;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
-ProcessResult Cli(const std::vector<std::string>& args) { return testing::RunProcess(testing::CliProgram(), args); }
+ProcessResult Cli(const std::vector<std::string>& args) { return test::RunProcess(test::CliProgram(), args); }
 
 // The image as the open leaves it: what `set` starts from and saves with its changes.
 std::vector<std::uint8_t> Opened(const ImageBuilder& builder) {
@@ -34,14 +34,14 @@ protected:
         WriteFileBytes(exe, builder.Build());
         opened = Opened(builder);
     }
-    testing::TempDir dir;
+    test::TempDir dir;
     std::string exe = (dir / "gta-vc.exe").string();
     ImageBuilder builder;
     std::vector<std::uint8_t> opened;
 };
 
 TEST_F(CliSetLimits, EachGroupWritesWhatTheWindowWouldInEveryVariantAndLength) {
-    for (Variant variant : testing::kAllVariants) {
+    for (Variant variant : test::kAllVariants) {
         for (std::int32_t length : {0, kSizeVariantLength}) {
             SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
             Write(ImageBuilder({.variant = variant, .fileSize = length}));
@@ -49,9 +49,9 @@ TEST_F(CliSetLimits, EachGroupWritesWhatTheWindowWouldInEveryVariantAndLength) {
                                          "--draw-distance", "1234.5", "--streaming-mb", "64", "--ptr-nodes", "60000",
                                          "--entry-nodes", "3300", "--col-models", "4500", "--object-nodes", "470"});
             ASSERT_EQ(r.exitCode, 0) << r.err;
-            auto expected = testing::ExpectIplUpdate(builder, opened, 9000, 4000, 1234.5f);
-            expected = testing::ExpectStreamingUpdate(builder, expected, 64, true);
-            expected = testing::ExpectNodeUpdate(builder, expected, {60000, 3300, 4500, 470});
+            auto expected = test::ExpectIplUpdate(builder, opened, 9000, 4000, 1234.5f);
+            expected = test::ExpectStreamingUpdate(builder, expected, 64, true);
+            expected = test::ExpectNodeUpdate(builder, expected, {60000, 3300, 4500, 470});
             EXPECT_EQ(ReadFileBytes(exe), expected);
             // Applied in the order ipl, streaming, nodes.
             const auto ipl = r.out.find("ipl: ");
@@ -73,9 +73,9 @@ TEST_F(CliSetLimits, KeptValuesAndALaterStreamingUpdate) {
     Write(ImageBuilder({.variant = Variant::Variant3}));
     ASSERT_EQ(Cli({"set", exe, "--draw-distance", "10000", "--entry-nodes", "4e3", "--streaming-mb", "2048"}).exitCode,
               0);
-    auto expected = testing::ExpectIplUpdate(builder, opened, 7000, 2340, 10000.0f);
-    expected = testing::ExpectStreamingUpdate(builder, expected, 2048, true);
-    expected = testing::ExpectNodeUpdate(builder, expected, {50000, 4000, 4400, 460});
+    auto expected = test::ExpectIplUpdate(builder, opened, 7000, 2340, 10000.0f);
+    expected = test::ExpectStreamingUpdate(builder, expected, 2048, true);
+    expected = test::ExpectNodeUpdate(builder, expected, {50000, 4000, 4400, 460});
     EXPECT_EQ(ReadFileBytes(exe), expected);
 
     // The saved file already holds the page the open adds; the next open adds another.
@@ -83,7 +83,7 @@ TEST_F(CliSetLimits, KeptValuesAndALaterStreamingUpdate) {
     ReadCurrentValues(reopened);
     const ProcessResult r = Cli({"set", exe, "--streaming-mb", "100"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(ReadFileBytes(exe), testing::ExpectStreamingUpdate(builder, reopened.ImageData(), 100, false));
+    EXPECT_EQ(ReadFileBytes(exe), test::ExpectStreamingUpdate(builder, reopened.ImageData(), 100, false));
 }
 
 // Every given group is checked before anything is written; the message names the group and

@@ -11,11 +11,11 @@
 namespace quindle {
 namespace {
 
-using testing::ProcessResult;
-using testing::ReadFileBytes;
-using testing::WriteFileBytes;
+using test::ProcessResult;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
-ProcessResult Cli(const std::vector<std::string>& args) { return testing::RunProcess(testing::CliProgram(), args); }
+ProcessResult Cli(const std::vector<std::string>& args) { return test::RunProcess(test::CliProgram(), args); }
 
 // What the window would hold after opening `bytes` and updating the map limits, and by how much
 // the update grew the image.
@@ -41,10 +41,10 @@ nlohmann::json ShownMap(const std::string& exe) {
 class CliSetMap : public ::testing::Test {
 protected:
     void SetUp() override {
-        stock_ = testing::BuildStockImage(Variant::Variant4);
+        stock_ = test::BuildStockImage(Variant::Variant4);
         WriteFileBytes(exe_, stock_);
     }
-    testing::TempDir dir_;
+    test::TempDir dir_;
     std::string exe_ = (dir_ / "gta-vc.exe").string();
     std::vector<std::uint8_t> stock_;
 };
@@ -80,7 +80,7 @@ TEST_F(CliSetMap, BadValuesWriteNothing) {
 
 // One altered site: the invalid-offset message naming it, exit 3, the file byte for byte as it was.
 TEST_F(CliSetMap, AlteredSiteIsRefusedUntouched) {
-    testing::ImageBuilder builder({.variant = Variant::Variant4});
+    test::ImageBuilder builder({.variant = Variant::Variant4});
     builder.PokeInt(builder.OffsetOf(0x55FA42), 264188);
     const auto altered = builder.Build();
     WriteFileBytes(exe_, altered);
@@ -93,8 +93,8 @@ TEST_F(CliSetMap, AlteredSiteIsRefusedUntouched) {
 // Without ObjectCountAnchor the current counts are unknown and the update cannot run; other
 // groups are not affected.
 TEST_F(CliSetMap, MissingAnchorMattersOnlyToTheMapGroup) {
-    testing::ImageBuilder builder({.variant = Variant::Variant4});
-    builder.PokeInt(builder.OffsetOf(testing::kBuiltObjectCountAnchor), 0);
+    test::ImageBuilder builder({.variant = Variant::Variant4});
+    builder.PokeInt(builder.OffsetOf(test::kBuiltObjectCountAnchor), 0);
     const auto damaged = builder.Build();
     WriteFileBytes(exe_, damaged);
     for (const auto& args : {std::vector<std::string>{"set", exe_, "--ids", "7000"},

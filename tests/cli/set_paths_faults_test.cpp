@@ -20,22 +20,22 @@ namespace quindle {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FailingFileOps;
-using testing::FailPlan;
-using testing::FailStep;
-using testing::ReadFileBytes;
-using testing::WriteFileBytes;
+using test::FailingFileOps;
+using test::FailPlan;
+using test::FailStep;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
-using testing::RunSet;
-using testing::SetRun;
+using test::RunSet;
+using test::SetRun;
 
 TEST(SetPathsFaults, EveryFailurePointLeavesPathsAndExecutableOrSaysWhatWasWritten) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const fs::path exe = dir / "gta-vc.exe";
     const fs::path paths = dir / "paths.ipl";
     const fs::path backup = dir / "paths.bak";
-    const std::vector<std::uint8_t> stock = testing::BuildStockImage();
-    const std::vector<std::uint8_t> original(testing::kSamplePaths.begin(), testing::kSamplePaths.end());
+    const std::vector<std::uint8_t> stock = test::BuildStockImage();
+    const std::vector<std::uint8_t> original(test::kSamplePaths.begin(), test::kSamplePaths.end());
     const std::vector<std::string> args{exe.string(), "--north", "4000", "--south", "-4000", "--east", "3000",
                                         "--west", "-3000", "--height", "500", "--fit-paths", paths.string(),
                                         "--paths-backup", backup.string()};
@@ -55,8 +55,8 @@ TEST(SetPathsFaults, EveryFailurePointLeavesPathsAndExecutableOrSaysWhatWasWritt
 
     int pathsWriteFailures = 0;  // paths.ipl's own write failed, its backup complete
     int exeAfterPaths = 0;       // the executable's write failed after paths.ipl was replaced
-    for (const FailPlan& plan : testing::EveryFailurePoint(watch)) {
-        SCOPED_TRACE(testing::Describe(plan));
+    for (const FailPlan& plan : test::EveryFailurePoint(watch)) {
+        SCOPED_TRACE(test::Describe(plan));
         reset();
         FailingFileOps ops(plan);
         const SetRun run = RunSet(ops, args);

@@ -13,20 +13,20 @@
 namespace quindle {
 namespace {
 
-using testing::ProcessResult;
-using testing::ReadFileBytes;
-using testing::WriteFileBytes;
+using test::ProcessResult;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
-ProcessResult Cli(const std::vector<std::string>& args) { return testing::RunProcess(testing::CliProgram(), args); }
+ProcessResult Cli(const std::vector<std::string>& args) { return test::RunProcess(test::CliProgram(), args); }
 
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
 class CliFitPaths : public ::testing::Test {
 protected:
     void SetUp() override {
-        stock_ = testing::BuildStockImage(Variant::Variant3);
+        stock_ = test::BuildStockImage(Variant::Variant3);
         WriteFileBytes(exe_, stock_);
-        WritePaths(testing::kSamplePaths);
+        WritePaths(test::kSamplePaths);
     }
     void WritePaths(std::string_view text) {
         paths_bytes_ = Bytes(text);
@@ -43,7 +43,7 @@ protected:
         return ReadPathMultiplier(image);
     }
 
-    testing::TempDir dir_;
+    test::TempDir dir_;
     std::string exe_ = (dir_ / "gta-vc.exe").string();
     std::string paths_ = (dir_ / "paths.ipl").string();
     std::string backup_ = (dir_ / "paths.bak").string();
@@ -57,7 +57,7 @@ TEST_F(CliFitPaths, AfterTheBoundsLikeTheWindow) {
     const ProcessResult r = Cli({"set", exe_, "--north", "4000", "--south", "-4000", "--east", "3000", "--west",
                                  "-3000", "--height", "500", "--fit-paths", paths_, "--paths-backup", backup_});
     ASSERT_EQ(r.exitCode, 0) << r.err;
-    EXPECT_EQ(ReadFileBytes(paths_), Bytes(testing::kSamplePathsAt8000));
+    EXPECT_EQ(ReadFileBytes(paths_), Bytes(test::kSamplePathsAt8000));
     EXPECT_EQ(ReadFileBytes(backup_), paths_bytes_);
 
     ExecutableImage expected(stock_);

@@ -20,10 +20,10 @@ std::size_t DifferingBytes(const std::vector<std::uint8_t>& a, const std::vector
 }
 
 TEST(SetReport, EachGroupCountsTheBytesItChanged) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const auto exe = dir / "gta-vc.exe";
-    const auto stock = testing::BuildStockImage(Variant::Reference, 4'395'008);
-    testing::WriteFileBytes(exe, stock);
+    const auto stock = test::BuildStockImage(Variant::Reference, 4'395'008);
+    test::WriteFileBytes(exe, stock);
     struct Group {
         const char* name;
         std::vector<std::string> options;
@@ -47,15 +47,15 @@ TEST(SetReport, EachGroupCountsTheBytesItChanged) {
         all.insert(all.end(), groups[k].options.begin(), groups[k].options.end());
         std::vector<std::string> prefix(all);
         prefix[1] = "--output=" + (dir / ("after-" + std::to_string(k) + ".exe")).string();
-        const testing::SetRun run = testing::RunSet(DefaultFileOps(), prefix);
+        const test::SetRun run = test::RunSet(DefaultFileOps(), prefix);
         ASSERT_EQ(run.code, 0) << run.err;
-        const auto after = testing::ReadFileBytes(dir / ("after-" + std::to_string(k) + ".exe"));
+        const auto after = test::ReadFileBytes(dir / ("after-" + std::to_string(k) + ".exe"));
         const std::size_t changed = DifferingBytes(before, after);
         EXPECT_GT(changed, 0u) << groups[k].name;
         expected.push_back(std::string(groups[k].name) + ": " + std::to_string(changed) + " bytes changed");
         before = after;
     }
-    const testing::SetRun run = testing::RunSet(DefaultFileOps(), all);
+    const test::SetRun run = test::RunSet(DefaultFileOps(), all);
     ASSERT_EQ(run.code, 0) << run.err;
     for (const std::string& line : expected) EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     EXPECT_NE(run.out.find(", image grown by "), std::string::npos);

@@ -11,11 +11,11 @@
 namespace quindle {
 namespace {
 
-using testing::ProcessResult;
-using testing::ReadFileBytes;
-using testing::WriteFileBytes;
+using test::ProcessResult;
+using test::ReadFileBytes;
+using test::WriteFileBytes;
 
-ProcessResult Cli(const std::vector<std::string>& args) { return testing::RunProcess(testing::CliProgram(), args); }
+ProcessResult Cli(const std::vector<std::string>& args) { return test::RunProcess(test::CliProgram(), args); }
 
 // What the window would hold after opening `bytes` and updating the boundaries.
 std::vector<std::uint8_t> BoundsUpdated(std::vector<std::uint8_t> bytes, float n, float s, float e, float w, float h) {
@@ -28,10 +28,10 @@ std::vector<std::uint8_t> BoundsUpdated(std::vector<std::uint8_t> bytes, float n
 class CliSet : public ::testing::Test {
 protected:
     void SetUp() override {
-        stock_ = testing::BuildStockImage(Variant::Variant2);
+        stock_ = test::BuildStockImage(Variant::Variant2);
         WriteFileBytes(exe_, stock_);
     }
-    testing::TempDir dir_;
+    test::TempDir dir_;
     std::string exe_ = (dir_ / "gta-vc.exe").string();
     std::vector<std::uint8_t> stock_;
 };
@@ -44,19 +44,19 @@ TEST_F(CliSet, BoundsWriteExactlyWhatTheWindowWouldAndShowReadsThemBack) {
     EXPECT_EQ(written, BoundsUpdated(stock_, 4000, -4000, 3000, -3000, 500));
     // A few of the prescribed bytes, spelled out: the squared bounds, the shared grid triple
     // (scale 0.01, both offsets 40), the cell size 100 and the height.
-    const testing::ImageBuilder layout({.variant = Variant::Variant2});
+    const test::ImageBuilder layout({.variant = Variant::Variant2});
     const auto bytesAt = [&](std::int32_t address) {
         const auto at = written.begin() + layout.OffsetOf(address);
         return std::vector<std::uint8_t>(at, at + 4);
     };
     using Bytes = std::vector<std::uint8_t>;
-    EXPECT_EQ(bytesAt(testing::kBuiltBoundsAnchor + 8), (Bytes{0x00, 0x00, 0x7A, 0xC5}));   // W -4000
-    EXPECT_EQ(bytesAt(testing::kBuiltBoundsAnchor + 12), (Bytes{0x00, 0x00, 0x7A, 0x45}));  // E 4000
+    EXPECT_EQ(bytesAt(test::kBuiltBoundsAnchor + 8), (Bytes{0x00, 0x00, 0x7A, 0xC5}));   // W -4000
+    EXPECT_EQ(bytesAt(test::kBuiltBoundsAnchor + 12), (Bytes{0x00, 0x00, 0x7A, 0x45}));  // E 4000
     EXPECT_EQ(bytesAt(0x69124C), (Bytes{0x0A, 0xD7, 0x23, 0x3C}));
     EXPECT_EQ(bytesAt(0x691250), (Bytes{0x00, 0x00, 0x20, 0x42}));
     EXPECT_EQ(bytesAt(0x691254), (Bytes{0x00, 0x00, 0x20, 0x42}));
     EXPECT_EQ(bytesAt(0x69124C + 40 + 248), (Bytes{0x00, 0x00, 0xC8, 0x42}));
-    EXPECT_EQ(bytesAt(testing::kBuiltHeightAnchor + 8), (Bytes{0x00, 0x00, 0xFA, 0x43}));
+    EXPECT_EQ(bytesAt(test::kBuiltHeightAnchor + 8), (Bytes{0x00, 0x00, 0xFA, 0x43}));
     EXPECT_NE(r.out.find("bounds: "), std::string::npos);
     EXPECT_NE(r.out.find(" bytes changed\n"), std::string::npos);
     EXPECT_NE(r.out.find("written to " + exe_), std::string::npos);
@@ -125,9 +125,9 @@ TEST_F(CliSet, BadValuesAndUsageWriteNothing) {
 }
 
 TEST_F(CliSet, AnExecutableWithoutTheAnchorsIsRefusedUntouched) {
-    testing::ImageBuilder builder({.variant = Variant::Reference});
+    test::ImageBuilder builder({.variant = Variant::Reference});
     const std::array<std::uint8_t, 1> broken{0x90};
-    builder.Poke(builder.OffsetOf(testing::kBuiltInsetAnchor50) + 2, broken);
+    builder.Poke(builder.OffsetOf(test::kBuiltInsetAnchor50) + 2, broken);
     const auto damaged = builder.Build();
     WriteFileBytes(exe_, damaged);
     const ProcessResult r = Cli({"set", exe_, "--north", "4000", "--backup", (dir_ / "b.bak").string()});

@@ -10,23 +10,23 @@
 namespace quindle {
 namespace {
 
-using testing::ProcessResult;
+using test::ProcessResult;
 
 ProcessResult Cli(const std::vector<std::string>& args) {
-    return testing::RunProcess(testing::CliProgram(), args);
+    return test::RunProcess(test::CliProgram(), args);
 }
 
 TEST(CliShow, JsonOfEveryVariantAndLength) {
-    testing::TempDir dir;
-    for (Variant variant : testing::kAllVariants) {
+    test::TempDir dir;
+    for (Variant variant : test::kAllVariants) {
         for (std::int32_t length : {0, kSizeVariantLength}) {
             const auto path = (dir / "gta-vc.exe").string();
-            testing::WriteFileBytes(path, testing::BuildStockImage(variant, length));
+            test::WriteFileBytes(path, test::BuildStockImage(variant, length));
             const ProcessResult r = Cli({"show", path, "--json"});
             ASSERT_EQ(r.exitCode, 0) << r.err;
             const auto json = nlohmann::json::parse(r.out);
             EXPECT_EQ(json["file"], path);
-            EXPECT_EQ(json["size"], length ? length : testing::kBuiltNaturalSize);
+            EXPECT_EQ(json["size"], length ? length : test::kBuiltNaturalSize);
             EXPECT_EQ(json["variant"], VariantName(variant));
             EXPECT_EQ(json["size_variant"], length == kSizeVariantLength);
             EXPECT_EQ(json["redirected"], false);
@@ -42,12 +42,12 @@ TEST(CliShow, JsonOfEveryVariantAndLength) {
 }
 
 TEST(CliShow, FloatsRoundTripAndMissingAnchorsAreNull) {
-    testing::TempDir dir;
-    testing::ImageBuilder builder({.variant = Variant::Reference, .plantStock = false});
-    builder.PlantAnchor(testing::kBuiltBoundsAnchor, kBoundsAnchor);
-    builder.PlantFloat(testing::kBuiltBoundsAnchor + kBoundsWestAt, -2400.5f);
-    builder.PlantFloat(testing::kBuiltBoundsAnchor + kBoundsNorthAt, 0.02f);
-    testing::WriteFileBytes(dir / "gta-vc.exe", builder.Build());
+    test::TempDir dir;
+    test::ImageBuilder builder({.variant = Variant::Reference, .plantStock = false});
+    builder.PlantAnchor(test::kBuiltBoundsAnchor, kBoundsAnchor);
+    builder.PlantFloat(test::kBuiltBoundsAnchor + kBoundsWestAt, -2400.5f);
+    builder.PlantFloat(test::kBuiltBoundsAnchor + kBoundsNorthAt, 0.02f);
+    test::WriteFileBytes(dir / "gta-vc.exe", builder.Build());
     const ProcessResult r = Cli({"show", (dir / "gta-vc.exe").string(), "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto json = nlohmann::json::parse(r.out);
@@ -60,8 +60,8 @@ TEST(CliShow, FloatsRoundTripAndMissingAnchorsAreNull) {
 }
 
 TEST(CliShow, TextOutputNamesEveryGroup) {
-    testing::TempDir dir;
-    testing::WriteFileBytes(dir / "gta-vc.exe", testing::BuildStockImage(Variant::Variant3));
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "gta-vc.exe", test::BuildStockImage(Variant::Variant3));
     const ProcessResult r = Cli({"show", (dir / "gta-vc.exe").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* expected : {"variant:     variant3", "N 2000  S -2000  E 1600  W -2400  Z 80",
@@ -72,8 +72,8 @@ TEST(CliShow, TextOutputNamesEveryGroup) {
 }
 
 TEST(CliShow, BadFilesExitWithAMessage) {
-    testing::TempDir dir;
-    auto stock = testing::BuildStockImage();
+    test::TempDir dir;
+    auto stock = test::BuildStockImage();
     std::vector<std::uint8_t> random(5000);
     for (std::size_t i = 0; i < random.size(); ++i) random[i] = static_cast<std::uint8_t>(i * 7919 % 251);
     struct Case {
@@ -88,7 +88,7 @@ TEST(CliShow, BadFilesExitWithAMessage) {
         {"half.exe", std::vector<std::uint8_t>(stock.begin(), stock.begin() + 0x16F000), 3},
     };
     for (const Case& c : cases) {
-        testing::WriteFileBytes(dir / c.name, c.bytes);
+        test::WriteFileBytes(dir / c.name, c.bytes);
         const ProcessResult r = Cli({"show", (dir / c.name).string(), "--json"});
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
         EXPECT_FALSE(r.err.empty()) << c.name;

@@ -12,13 +12,13 @@ namespace quindle {
 namespace {
 
 TEST(TestTools, PrintTheirUsageInsteadOfWritingAFileNamedLikeTheOption) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     for (const char* tool : {QUINDLE_BUILD_IMAGE_PATH, QUINDLE_BUILD_PATHS_PATH}) {
         for (const char* option : {"--help", "-h"}) {
             SCOPED_TRACE(std::string(tool) + " " + option);
-            const testing::ProcessResult r = testing::RunProcess(tool, {option});
+            const test::ProcessResult r = test::RunProcess(tool, {option});
             EXPECT_EQ(r.exitCode, 0);
             EXPECT_EQ(r.out.rfind("usage: ", 0), 0u) << r.out;
             EXPECT_FALSE(std::filesystem::exists(dir.path() / option));

@@ -17,9 +17,9 @@
 namespace quindle {
 namespace {
 
-using testing::GridInstructionLayout;
-using testing::ImageBuilder;
-using testing::PlantedGridInstruction;
+using test::GridInstructionLayout;
+using test::ImageBuilder;
+using test::PlantedGridInstruction;
 
 struct Opened {
     ImageBuilder builder;
@@ -59,10 +59,10 @@ struct Written {
 
 Written ReadWritten(const Opened& o) {
     Written w{};
-    const std::array<std::int32_t, 7> places{testing::kBuiltInsetAnchor100, testing::kBuiltBoundsAnchor,
-                                             testing::kBuiltBoundsAnchor2,   testing::kBuiltBoundsAnchor3,
-                                             testing::kBuiltInsetAnchor10,   testing::kBuiltInsetAnchor50,
-                                             testing::kBuiltBoundsCodeAnchor};
+    const std::array<std::int32_t, 7> places{test::kBuiltInsetAnchor100, test::kBuiltBoundsAnchor,
+                                             test::kBuiltBoundsAnchor2,   test::kBuiltBoundsAnchor3,
+                                             test::kBuiltInsetAnchor10,   test::kBuiltInsetAnchor50,
+                                             test::kBuiltBoundsCodeAnchor};
     for (std::size_t i = 0; i < kBoundAnchorWrites.size(); ++i) {
         const AnchorWrites& group = kBoundAnchorWrites[i];
         for (std::size_t k = 0; k < group.count; ++k) {
@@ -77,14 +77,14 @@ Written ReadWritten(const Opened& o) {
     for (std::int32_t at : {kSectorWestAt, kSectorEastAt, kSectorSouthAt, kSectorNorthAt}) {
         w.sectorBounds.push_back(FloatAt(o.image, sector + at));
     }
-    w.height = FloatAt(o.image, o.builder.OffsetOf(testing::kBuiltHeightAnchor + kHeightAt));
+    w.height = FloatAt(o.image, o.builder.OffsetOf(test::kBuiltHeightAnchor + kHeightAt));
     w.zeroed = FloatAt(o.image, o.builder.OffsetOf(kBoundsZeroedFloat));
-    w.untouched = FloatAt(o.image, o.builder.OffsetOf(testing::kBuiltInsetAnchor50 + 28));
+    w.untouched = FloatAt(o.image, o.builder.OffsetOf(test::kBuiltInsetAnchor50 + 28));
     return w;
 }
 
 TEST(WriteBounds, StockBoundsInEveryVariantAndLength) {
-    for (Variant variant : testing::kAllVariants) {
+    for (Variant variant : test::kAllVariants) {
         for (std::int32_t length : {0, kSizeVariantLength}) {
             SCOPED_TRACE(std::string(VariantName(variant)) + " " + std::to_string(length));
             Opened o = Open(variant, length);
@@ -145,7 +145,7 @@ TEST(WriteBounds, SquaresTheWorld) {
 TEST(WriteBounds, HeightIsStoredBitForBit) {
     Opened o = Open();
     WriteBounds(o.image, 2000, -2000, 1600, -2400, 80000);
-    EXPECT_EQ(BytesAt(o.image, o.builder.OffsetOf(testing::kBuiltHeightAnchor + kHeightAt), 4),
+    EXPECT_EQ(BytesAt(o.image, o.builder.OffsetOf(test::kBuiltHeightAnchor + kHeightAt), 4),
               (std::vector<std::uint8_t>{0x00, 0x40, 0x9C, 0x47}));
 }
 
@@ -251,19 +251,19 @@ TEST(WriteBounds, ExamplesByteForByte) {
             const auto [n, s, e, w] = x.squared;
             putFloat(0x69CC5C, 0);
             const std::pair<std::int32_t, std::vector<std::pair<std::int32_t, float>>> sites[] = {
-                {testing::kBuiltInsetAnchor100, {{8, e - 100}, {12, w + 100}, {16, n - 100}, {20, s + 100}}},
-                {testing::kBuiltBoundsAnchor, {{8, w}, {12, e}, {16, s}, {20, n}}},
-                {testing::kBuiltBoundsAnchor2, {{8, w}, {12, e}, {16, s}, {20, n}}},
-                {testing::kBuiltBoundsAnchor3, {{20, w}, {24, e}, {28, s}, {32, n}}},
-                {testing::kBuiltInsetAnchor10, {{24, w + 10}, {28, e - 10}, {32, s + 10}, {36, n - 10}}},
-                {testing::kBuiltInsetAnchor50, {{16, e - 50}, {20, w + 50}, {24, n - 50}, {32, s + 50}}},
-                {testing::kBuiltBoundsCodeAnchor,
+                {test::kBuiltInsetAnchor100, {{8, e - 100}, {12, w + 100}, {16, n - 100}, {20, s + 100}}},
+                {test::kBuiltBoundsAnchor, {{8, w}, {12, e}, {16, s}, {20, n}}},
+                {test::kBuiltBoundsAnchor2, {{8, w}, {12, e}, {16, s}, {20, n}}},
+                {test::kBuiltBoundsAnchor3, {{20, w}, {24, e}, {28, s}, {32, n}}},
+                {test::kBuiltInsetAnchor10, {{24, w + 10}, {28, e - 10}, {32, s + 10}, {36, n - 10}}},
+                {test::kBuiltInsetAnchor50, {{16, e - 50}, {20, w + 50}, {24, n - 50}, {32, s + 50}}},
+                {test::kBuiltBoundsCodeAnchor,
                  {{13, w}, {23, s}, {41, e}, {51, n}, {95, w}, {105, s}, {131, e}, {141, n}, {360, w}, {370, s},
                   {388, e}, {398, n}}},
                 {(length ? 0x691254 : 0x69124C) + 40,
                  {{-40, std::bit_cast<float>(x.scaleBits)}, {-36, x.offsetX}, {-32, x.offsetY}, {232, w}, {236, e},
                   {240, s}, {244, n}, {248, x.cell}}},
-                {testing::kBuiltHeightAnchor, {{8, x.height}}},
+                {test::kBuiltHeightAnchor, {{8, x.height}}},
             };
             for (const auto& [anchor, writes] : sites) {
                 for (const auto& [offset, value] : writes) putFloat(anchor + offset, value);
@@ -333,7 +333,7 @@ TEST(RedirectSectorConstants, SizeVariantOperands) {
 TEST(WriteBounds, LaterUpdatesOnlyWriteValues) {
     Opened o = Open();
     WriteBounds(o.image, 4000, -4000, 3000, -3000, 80);
-    testing::TempDir dir;
+    test::TempDir dir;
     ASSERT_TRUE(WriteWholeFile(dir / "gta-vc.exe", o.image.ImageData()));
 
     ExecutableImage reopened;
@@ -358,9 +358,9 @@ TEST(WriteBounds, LaterUpdatesOnlyWriteValues) {
 
 TEST(WriteBounds, MissingAnchorOrInstructionsChangesNothing) {
     std::vector<std::pair<std::string, std::int32_t>> breaks;
-    for (std::int32_t place : {testing::kBuiltInsetAnchor100, testing::kBuiltBoundsAnchor, testing::kBuiltBoundsAnchor2,
-                               testing::kBuiltBoundsAnchor3, testing::kBuiltInsetAnchor10, testing::kBuiltInsetAnchor50,
-                               testing::kBuiltBoundsCodeAnchor, kSectorScale + 40, testing::kBuiltHeightAnchor}) {
+    for (std::int32_t place : {test::kBuiltInsetAnchor100, test::kBuiltBoundsAnchor, test::kBuiltBoundsAnchor2,
+                               test::kBuiltBoundsAnchor3, test::kBuiltInsetAnchor10, test::kBuiltInsetAnchor50,
+                               test::kBuiltBoundsCodeAnchor, kSectorScale + 40, test::kBuiltHeightAnchor}) {
         breaks.emplace_back("anchor", place);
     }
     const auto layout = GridInstructionLayout(false);

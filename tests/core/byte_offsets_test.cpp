@@ -26,7 +26,7 @@ TEST(ByteOffsets, AgreeWithTheByteByByteRuleAcrossWrites) {
             for (auto& b : pattern) b = symbol();
             pattern[0] = 0x40;
             ASSERT_EQ(FindAllBytes(image, index, pattern),
-                      testing::FindAllBytesByteByByte(image.ImageData(), pattern))
+                      test::FindAllBytesByteByByte(image.ImageData(), pattern))
                 << "round " << round << " search " << search;
 
             std::vector<std::uint8_t> written(1 + random() % 6);

@@ -21,12 +21,12 @@ namespace quindle {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::FailingFileOps;
-using testing::FailPlan;
-using testing::FailStep;
-using testing::ReadFileBytes;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::FailingFileOps;
+using test::FailPlan;
+using test::FailStep;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
 
 std::vector<std::uint8_t> Pattern(std::size_t size, std::uint8_t seed) {
     std::vector<std::uint8_t> bytes(size);
@@ -127,7 +127,7 @@ TEST(WriteWholeFile, EveryFailurePointOfEitherWayLeavesOneVersion) {
             ASSERT_TRUE(clean.result) << clean.result.error;
             ASSERT_EQ(clean.result.inPlace, base.step != FailStep::None);
             for (const FailPlan& plan : EveryFailurePoint(watch)) {
-                SCOPED_TRACE(testing::Describe(plan));
+                SCOPED_TRACE(test::Describe(plan));
                 FailingFileOps ops(base, plan);
                 const WriteRun run(ops, old, bytes);
                 ExpectOneVersion(run, old, bytes);
@@ -224,7 +224,7 @@ TEST(WriteWholeFile, SavesInPlaceInARealFolderThatTakesNoNewFile) {
     const fs::path target = folder / "gta-vc.exe";
     WriteFileBytes(target, kOld);
     fs::permissions(target, fs::perms(0751));
-    testing::ImmutableFolder immutable(folder);
+    test::ImmutableFolder immutable(folder);
     if (!immutable.ok()) GTEST_SKIP() << immutable.why();
 
     for (const auto& bytes : {kNew, kOld, std::vector<std::uint8_t>(100, 7)}) {
@@ -244,7 +244,7 @@ TEST(WriteWholeFile, SavesInPlaceInARealFolderThatTakesNoNewFile) {
 // is the cause.
 TEST(WriteWholeFile, ARealFullDiskEndsInOneVersion) {
     TempDir dir;
-    testing::SmallDisk disk(dir / "disk", 6 << 20);
+    test::SmallDisk disk(dir / "disk", 6 << 20);
     if (!disk.ok()) GTEST_SKIP() << disk.why();
     const fs::path target = dir / "disk" / "gta-vc.exe";
     const auto old = Pattern(3 << 20, 3);

@@ -19,9 +19,9 @@ namespace quindle {
 namespace {
 
 namespace fs = std::filesystem;
-using testing::ReadFileBytes;
-using testing::TempDir;
-using testing::WriteFileBytes;
+using test::ReadFileBytes;
+using test::TempDir;
+using test::WriteFileBytes;
 
 const std::vector<std::uint8_t> kOld{'M', 'Z', '\r', '\n', 0, 1, 2, '\n'};
 const std::vector<std::uint8_t> kNew{'M', 'Z', '\n', '\r', '\n', 0xff, 0x1a, '\r'};
@@ -120,7 +120,7 @@ TEST(WindowsFileNames, AFileWrittenInPlaceKeepsItsAttributes) {
     WriteFileBytes(target, kNew);
     const DWORD kept = FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_ARCHIVE;
     ASSERT_TRUE(::SetFileAttributesW(target.c_str(), kept));
-    testing::FailingFileOps noTemporary({testing::FailStep::Create, 0});
+    test::FailingFileOps noTemporary({test::FailStep::Create, 0});
 
     const FileResult result = WriteWholeFile(target, kOld, noTemporary);
     ASSERT_TRUE(result) << result.error;

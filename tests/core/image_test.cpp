@@ -16,7 +16,7 @@
 namespace quindle {
 namespace {
 
-using testing::ImageBuilder;
+using test::ImageBuilder;
 
 std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
     std::vector<std::uint8_t> out;
@@ -25,7 +25,7 @@ std::vector<std::uint8_t> Bytes(std::initializer_list<int> values) {
 }
 
 ExecutableImage OpenedImage(Variant variant, std::int32_t fileSize = 0) {
-    ExecutableImage image(testing::BuildStockImage(variant, fileSize));
+    ExecutableImage image(test::BuildStockImage(variant, fileSize));
     ReadSectionTable(image);
     return image;
 }
@@ -35,7 +35,7 @@ ExecutableImage OpenedImage(Variant variant, std::int32_t fileSize = 0) {
 TEST(ToImageOffset, AgreesWithTheNetShiftTableInEveryVariant) {
     const std::array<std::int32_t, 9> steps{0x489D49, 0x4A7FF1, 0x4A8000, 0x537FF1, 0x538000,
                                             0x602FE1, 0x602FF1, 0x629021, 0x6290C1};
-    for (Variant variant : testing::kAllVariants) {
+    for (Variant variant : test::kAllVariants) {
         SCOPED_TRACE(VariantName(variant));
         const ImageBuilder builder({.variant = variant, .plantStock = false});
         const ExecutableImage image = OpenedImage(variant);
@@ -134,7 +134,7 @@ TEST(TypedAccess, EverySpanIsCheckedWhole) {
 
 // A window whose raw data runs past the end of a truncated file must not lead outside it.
 TEST(TypedAccess, WindowPastTheEndOfATruncatedFile) {
-    auto bytes = testing::BuildStockImage();
+    auto bytes = test::BuildStockImage();
     ExecutableImage full(bytes);
     ReadSectionTable(full);
     bytes.resize(0x200000);
@@ -188,7 +188,7 @@ TEST(Search, AgreesWithTheByteByByteRuleOnRandomInputs) {
         for (auto& b : image) b = static_cast<std::uint8_t>(0x40 + random() % alphabet);
         std::vector<std::uint8_t> pattern(1 + random() % 6);
         for (auto& b : pattern) b = static_cast<std::uint8_t>(0x40 + random() % alphabet);
-        const auto expected = testing::FindAllBytesByteByByte(image, pattern);
+        const auto expected = test::FindAllBytesByteByByte(image, pattern);
         const ExecutableImage subject(image);
         ASSERT_EQ(subject.FindAllBytes(pattern), expected) << "round " << round;
         ASSERT_EQ(subject.FindBytes(pattern), expected.empty() ? -1 : expected.front());
@@ -209,7 +209,7 @@ TEST(Search, AgreesWithTheByteByByteRuleAcrossLongRuns) {
         }
         std::vector<std::uint8_t> pattern(1 + random() % 3, 0);  // a leading run of zeros
         for (std::size_t more = random() % 4; more > 0; --more) pattern.push_back(static_cast<std::uint8_t>(random() % 3));
-        const auto expected = testing::FindAllBytesByteByByte(image, pattern);
+        const auto expected = test::FindAllBytesByteByByte(image, pattern);
         const ExecutableImage subject(image);
         ASSERT_EQ(subject.FindAllBytes(pattern), expected) << "round " << round;
         ASSERT_EQ(subject.FindBytes(pattern), expected.empty() ? -1 : expected.front());
@@ -217,15 +217,15 @@ TEST(Search, AgreesWithTheByteByByteRuleAcrossLongRuns) {
 }
 
 TEST(LoadImage, ReadsTheWholeFileAndRefusesWhatItCannotOpen) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const auto bytes = Bytes({1, 2, 3, 4, 5});
-    testing::WriteFileBytes(dir / "game.exe", bytes);
+    test::WriteFileBytes(dir / "game.exe", bytes);
     ExecutableImage image;
     ASSERT_TRUE(image.LoadImage(dir / "game.exe"));
     EXPECT_EQ(image.ImageData(), bytes);
     EXPECT_EQ(image.GetImageSize(), 5);
 
-    testing::WriteFileBytes(dir / "empty.exe", {});
+    test::WriteFileBytes(dir / "empty.exe", {});
     EXPECT_TRUE(image.LoadImage(dir / "empty.exe"));
     EXPECT_EQ(image.GetImageSize(), 0);
 
@@ -240,8 +240,8 @@ TEST(LoadImage, ReadOnlyFileFailsForWritingButLoadsForReading) {
 #ifndef _WIN32  // on Windows the read-only attribute binds everyone
     if (geteuid() == 0) GTEST_SKIP() << "root may write read-only files";
 #endif
-    testing::TempDir dir;
-    testing::WriteFileBytes(dir / "game.exe", Bytes({9, 9}));
+    test::TempDir dir;
+    test::WriteFileBytes(dir / "game.exe", Bytes({9, 9}));
     std::filesystem::permissions(dir / "game.exe", std::filesystem::perms::owner_read);
     ExecutableImage image;
     EXPECT_FALSE(image.LoadImage(dir / "game.exe", FileAccess::ReadWrite));
@@ -249,9 +249,9 @@ TEST(LoadImage, ReadOnlyFileFailsForWritingButLoadsForReading) {
 }
 
 TEST(LoadImage, RefusesFilesOfTwoGibibytesOrMore) {
-    testing::TempDir dir;
+    test::TempDir dir;
     const auto path = dir / "huge.exe";
-    testing::WriteFileBytes(path, {});
+    test::WriteFileBytes(path, {});
     std::filesystem::resize_file(path, std::uintmax_t{1} << 31);  // sparse: no disk space used
     ExecutableImage image;
     std::string why;

@@ -7,11 +7,11 @@
 namespace quindle {
 namespace {
 
-using testing::ExpectIplUpdate;
-using testing::OpenStockImage;
+using test::ExpectIplUpdate;
+using test::OpenStockImage;
 
 TEST(WriteIplLimits, WritesBothDrawDistanceCopiesInEveryVariantAndLength) {
-    for (Variant variant : testing::kAllVariants) {
+    for (Variant variant : test::kAllVariants) {
         for (std::int32_t length : {0, kSizeVariantLength}) {
             SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
             auto [builder, image] = OpenStockImage(variant, length);

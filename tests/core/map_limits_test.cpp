@@ -19,9 +19,9 @@
 namespace quindle {
 namespace {
 
-using testing::IdTableLayout;
-using testing::ImageBuilder;
-using testing::PlantedTableSite;
+using test::IdTableLayout;
+using test::ImageBuilder;
+using test::PlantedTableSite;
 
 constexpr MapLimitValues kDefaults{3885, 385, 1210, 6500, 1385};
 
@@ -244,7 +244,7 @@ TEST(PagesFor, AlwaysOnePageMoreThanTheBytesFill) {
 // ---- The update --------------------------------------------------------------------------
 
 TEST(PatchMapLimits, DefaultsMoveEveryAddressAndKeepEveryCount) {
-    for (const Variant variant : testing::kAllVariants) {
+    for (const Variant variant : test::kAllVariants) {
         for (const std::int32_t length : {0, kSizeVariantLength}) {
             SCOPED_TRACE(std::string(VariantName(variant)) + (length ? " by length" : ""));
             Opened o = OpenStock(variant, length);
@@ -393,7 +393,7 @@ TEST(PatchMapLimits, AlteredSiteIsNamedAndNothingIsWritten) {
 TEST(PatchMapLimits, RefusalsWriteNothing) {
     const auto spread = [](const IdTable& table, std::int32_t offset) {
         for (const PlantedTableSite& s : IdTableLayout(table)) {
-            if (s.groupOffset == offset && s.address >= testing::kBuiltIdTableRegionCode) return s.address;
+            if (s.groupOffset == offset && s.address >= test::kBuiltIdTableRegionCode) return s.address;
         }
         throw std::logic_error("no such site");
     };
@@ -406,7 +406,7 @@ TEST(PatchMapLimits, RefusalsWriteNothing) {
     };
     const Case cases[] = {
         {"ObjectCountAnchor missing",
-         [](ImageBuilder& b) { b.PokeInt(b.OffsetOf(testing::kBuiltObjectCountAnchor), 0); }, "ObjectCountAnchor"},
+         [](ImageBuilder& b) { b.PokeInt(b.OffsetOf(test::kBuiltObjectCountAnchor), 0); }, "ObjectCountAnchor"},
         {"a pointer site lost",
          [&](ImageBuilder& b) { b.PokeInt(b.OffsetOf(spread(kIdPointerTable, 396)), 0); }, "IdPointerTable"},
         {"a record site too many",

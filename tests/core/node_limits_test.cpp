@@ -9,13 +9,13 @@ namespace {
 
 TEST(WriteNodeLimits, WritesTheFourSitesInEveryVariantAndLength) {
     const NodeLimits limits{60000, 3201, 2147483647, 460};
-    for (Variant variant : testing::kAllVariants) {
+    for (Variant variant : test::kAllVariants) {
         for (std::int32_t length : {0, kSizeVariantLength}) {
             SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
-            auto [builder, image] = testing::OpenStockImage(variant, length);
+            auto [builder, image] = test::OpenStockImage(variant, length);
             const auto opened = image.ImageData();
             WriteNodeLimits(image, limits);
-            EXPECT_EQ(image.ImageData(), testing::ExpectNodeUpdate(builder, opened, limits));
+            EXPECT_EQ(image.ImageData(), test::ExpectNodeUpdate(builder, opened, limits));
             ExecutableImage reopened(image.ImageData());
             EXPECT_EQ(ReadCurrentValues(reopened).nodes, limits);
         }
@@ -25,7 +25,7 @@ TEST(WriteNodeLimits, WritesTheFourSitesInEveryVariantAndLength) {
 // A site beyond the end of a damaged file is the fatal path; the sites before it are not
 // written either.
 TEST(WriteNodeLimits, NothingIsWrittenWhenASiteIsOutsideTheImage) {
-    auto [builder, image] = testing::OpenStockImage();
+    auto [builder, image] = test::OpenStockImage();
     std::vector<std::uint8_t> bytes = image.ImageData();
     // Cut the file in the middle of the third site written; the first two lie before the cut.
     const std::int32_t cutAt = builder.OffsetOf(kNodeSites[2].address) + 2;

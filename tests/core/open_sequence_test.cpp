@@ -10,7 +10,7 @@
 namespace quindle {
 namespace {
 
-using testing::ImageBuilder;
+using test::ImageBuilder;
 
 void ExpectStock(const CurrentValues& v) {
     EXPECT_EQ(v.objects.ide, 3885);
@@ -30,10 +30,10 @@ void ExpectStock(const CurrentValues& v) {
 }
 
 TEST(ReadCurrentValues, StockValuesInEveryVariantAndLength) {
-    for (Variant variant : testing::kAllVariants) {
+    for (Variant variant : test::kAllVariants) {
         for (std::int32_t length : {0, kSizeVariantLength}) {
             SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
-            ExecutableImage image(testing::BuildStockImage(variant, length));
+            ExecutableImage image(test::BuildStockImage(variant, length));
             const CurrentValues values = ReadCurrentValues(image);
             ExpectStock(values);
             EXPECT_EQ(values.variant, variant);
@@ -47,15 +47,15 @@ TEST(ReadCurrentValues, StockValuesInEveryVariantAndLength) {
 TEST(ReadCurrentValues, ReadsWhatIsPlantedNotTheStockConstants) {
     for (Variant variant : {Variant::Reference, Variant::Variant1, Variant::Variant4}) {
         ImageBuilder builder({.variant = variant, .fileSize = kSizeVariantLength, .plantStock = false});
-        builder.PlantAnchor(testing::kBuiltObjectCountAnchor, kObjectCountAnchor);
-        builder.PlantInt(testing::kBuiltObjectCountAnchor + kIdeCountAt, 5000);
-        builder.PlantInt(testing::kBuiltObjectCountAnchor + kTobjCountAt, 600);
-        builder.PlantInt(testing::kBuiltObjectCountAnchor + kTwoDfxCountAt, 9999);
-        builder.PlantAnchor(testing::kBuiltBoundsAnchor, kBoundsAnchor);
-        builder.PlantFloat(testing::kBuiltBoundsAnchor + kBoundsWestAt, -4000.5f);
-        builder.PlantFloat(testing::kBuiltBoundsAnchor + kBoundsEastAt, 4000.25f);
-        builder.PlantFloat(testing::kBuiltBoundsAnchor + kBoundsSouthAt, -3000.0f);
-        builder.PlantFloat(testing::kBuiltBoundsAnchor + kBoundsNorthAt, 3000.0f);
+        builder.PlantAnchor(test::kBuiltObjectCountAnchor, kObjectCountAnchor);
+        builder.PlantInt(test::kBuiltObjectCountAnchor + kIdeCountAt, 5000);
+        builder.PlantInt(test::kBuiltObjectCountAnchor + kTobjCountAt, 600);
+        builder.PlantInt(test::kBuiltObjectCountAnchor + kTwoDfxCountAt, 9999);
+        builder.PlantAnchor(test::kBuiltBoundsAnchor, kBoundsAnchor);
+        builder.PlantFloat(test::kBuiltBoundsAnchor + kBoundsWestAt, -4000.5f);
+        builder.PlantFloat(test::kBuiltBoundsAnchor + kBoundsEastAt, 4000.25f);
+        builder.PlantFloat(test::kBuiltBoundsAnchor + kBoundsSouthAt, -3000.0f);
+        builder.PlantFloat(test::kBuiltBoundsAnchor + kBoundsNorthAt, 3000.0f);
         builder.PlantInt(kIplSiteA, 12345);
         builder.PlantInt(kIplSiteB, 2500);
         builder.PlantFloat(kDrawDistanceFirst + kSizeVariantShift, 1.0f);
@@ -108,8 +108,8 @@ TEST(ReadStreamingMemory, ShortAndLongPush) {
 TEST(ReadCurrentValues, MissingAnchorsLeaveTheirValuesAbsent) {
     ImageBuilder builder;
     const std::array<std::uint8_t, 1> broken{0x00};
-    builder.Poke(builder.OffsetOf(testing::kBuiltBoundsAnchor) + 3, broken);
-    builder.Poke(builder.OffsetOf(testing::kBuiltIdCountAnchor), broken);
+    builder.Poke(builder.OffsetOf(test::kBuiltBoundsAnchor) + 3, broken);
+    builder.Poke(builder.OffsetOf(test::kBuiltIdCountAnchor), broken);
     ExecutableImage image(builder.Build());
     const CurrentValues v = ReadCurrentValues(image);
     EXPECT_FALSE(v.bounds.has_value());
@@ -122,7 +122,7 @@ TEST(ReadCurrentValues, MissingAnchorsLeaveTheirValuesAbsent) {
 // Whatever the file holds, opening it either reads values or refuses; nothing reads
 // outside the buffer (the sanitizer build checks that part).
 TEST(ReadCurrentValues, TruncatedAndRandomFilesNeverCrash) {
-    const auto stock = testing::BuildStockImage(Variant::Variant1);
+    const auto stock = test::BuildStockImage(Variant::Variant1);
     std::mt19937 random(7);
     std::vector<std::size_t> lengths{0, 1, 0x8D3, 0x8D4, 0x978, 0x978 + 40, 0x978 + 79, 0x978 + 80, 0xA18, 0xC00};
     for (int i = 0; i < 60; ++i) lengths.push_back(random() % stock.size());

@@ -16,8 +16,8 @@ namespace {
 
 void ExpectSameAsReference(const std::vector<std::uint8_t>& file, float multiplier, float extent, char separator) {
     const PathsFit fit = FitPathLines(file, multiplier, extent, separator);
-    const PathsFit reference = testing::ReferenceFitPathLines(file, multiplier, extent, separator);
-    ASSERT_TRUE(testing::SameFit(fit, reference))
+    const PathsFit reference = test::ReferenceFitPathLines(file, multiplier, extent, separator);
+    ASSERT_TRUE(test::SameFit(fit, reference))
         << "extent " << extent << " multiplier " << multiplier << " separator '" << separator << "'\n"
         << std::string(fit.bytes.begin(), fit.bytes.end()).substr(0, 2000) << "\nreference:\n"
         << std::string(reference.bytes.begin(), reference.bytes.end()).substr(0, 2000);
@@ -26,7 +26,7 @@ void ExpectSameAsReference(const std::vector<std::uint8_t>& file, float multipli
 constexpr float kExtents[] = {4000, 8000, 7777, 3.5f, 123456, 1e-30f};
 
 TEST(FitPathLinesAsTheReference, CommittedFiles) {
-    const std::string sample(testing::kSamplePaths);
+    const std::string sample(test::kSamplePaths);
     std::vector<std::string> files{
         sample,
         "#16,00000\r\n1 -1 0 36 \"-1312,5\" 0 0 1 1 0 0 1\r\n",
@@ -52,7 +52,7 @@ TEST(FitPathLinesAsTheReference, CommittedFiles) {
 }
 
 TEST(FitPathLinesAsTheReference, GameSizedFilesOfBothLineShapes) {
-    for (const auto& file : {testing::GameSizedPathsFile(), testing::DenseGameSizedPathsFile()}) {
+    for (const auto& file : {test::GameSizedPathsFile(), test::DenseGameSizedPathsFile()}) {
         for (const float extent : kExtents) ExpectSameAsReference(file, 0.0625f, extent, '.');
     }
 }
@@ -60,7 +60,7 @@ TEST(FitPathLinesAsTheReference, GameSizedFilesOfBothLineShapes) {
 TEST(FitPathLinesAsTheReference, RandomFilesOfEveryKindOfLineAndNumber) {
     const float multipliers[] = {0.0625f, 0.125f, 1.0f / 3, 7.0f};
     for (std::uint32_t seed = 1; seed <= 300; ++seed) {
-        const auto file = testing::RandomPathsFile(seed, 200, seed % 4 != 0);
+        const auto file = test::RandomPathsFile(seed, 200, seed % 4 != 0);
         const float multiplier = multipliers[seed % 4];
         for (const float extent : kExtents) ExpectSameAsReference(file, multiplier, extent, seed % 5 ? '.' : ',');
     }

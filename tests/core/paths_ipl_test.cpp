@@ -57,9 +57,9 @@ TEST(FitPathLines, WorkedExamples) {
 // update, in every variant and in the executable told by its length, whose values lie 8 higher.
 TEST(FitPathsToImage, ReadsTheExtentAndWritesTheMultiplierInEveryVariant) {
     for (const std::int32_t size : {0, kSizeVariantLength}) {
-        for (const Variant variant : testing::kAllVariants) {
+        for (const Variant variant : test::kAllVariants) {
             SCOPED_TRACE(std::string(VariantName(variant)) + (size ? " told by its length" : ""));
-            const testing::ImageBuilder builder({.variant = variant, .fileSize = size});
+            const test::ImageBuilder builder({.variant = variant, .fileSize = size});
             ExecutableImage image(builder.Build());
             ReadCurrentValues(image);
             const std::int32_t shift = size ? kSizeVariantShift : 0;
@@ -296,7 +296,7 @@ TEST(FitPathLines, NothingToFitOrNoUsableRatioChangesNothing) {
 }
 
 TEST(FitPathsToImage, ARefusalLeavesTheImageAsItWas) {
-    ExecutableImage image(testing::BuildStockImage());
+    ExecutableImage image(test::BuildStockImage());
     ReadCurrentValues(image);
     image.WriteFloat(SectorScaleAddress(image), 0.0f);
     const auto before = image.ImageData();

@@ -45,14 +45,14 @@ std::int32_t Field(const ExecutableImage& image, int header, int field) {
 }
 
 TEST(ReadSectionTable, BuiltImageWindowsNormalisationAndOnePage) {
-    ExecutableImage image(testing::BuildStockImage());
+    ExecutableImage image(test::BuildStockImage());
     EXPECT_TRUE(ReadSectionTable(image));
     // .text and .data qualify; the small .rdata between them does not.
     EXPECT_EQ(image.FirstWindow(), (SectionWindow{0x401000, 0x67E000, 0x400400}));
     EXPECT_EQ(image.SecondWindow(), (SectionWindow{0x680000, 0x6E0000, 0x402200}));
     EXPECT_EQ(Field(image, 3, 8), 0x2000);                 // 0x2E4 normalised to 0x1000, plus a page
-    EXPECT_EQ(image.ReadIntAtOffset(kSizeOfImageOffset), testing::kBuiltSizeOfImage + 0x1000);
-    EXPECT_EQ(image.ImageEnd(), kImageBase + testing::kBuiltSizeOfImage + 0x1000);
+    EXPECT_EQ(image.ReadIntAtOffset(kSizeOfImageOffset), test::kBuiltSizeOfImage + 0x1000);
+    EXPECT_EQ(image.ImageEnd(), kImageBase + test::kBuiltSizeOfImage + 0x1000);
     EXPECT_EQ(Field(image, 3, 36), kLastSectionCharacteristics);
     EXPECT_EQ(Field(image, 2, 36), static_cast<std::int32_t>(0xC0000040u));  // only the last one changes
 }
@@ -85,16 +85,16 @@ TEST(ReadSectionTable, NormalisesTheLastSectionBeforeAddingThePage) {
 
 // Opening and saving at once grows the game's memory by a page each time.
 TEST(ReadSectionTable, EveryOpenAddsOnePage) {
-    ExecutableImage first(testing::BuildStockImage());
+    ExecutableImage first(test::BuildStockImage());
     ReadSectionTable(first);
     ExecutableImage second(first.ImageData());
     ReadSectionTable(second);
-    EXPECT_EQ(second.ReadIntAtOffset(kSizeOfImageOffset), testing::kBuiltSizeOfImage + 0x2000);
+    EXPECT_EQ(second.ReadIntAtOffset(kSizeOfImageOffset), test::kBuiltSizeOfImage + 0x2000);
     EXPECT_EQ(Field(second, 3, 8), 0x3000);
 }
 
 TEST(GrowImage, PageMultiplesOnly) {
-    ExecutableImage image(testing::BuildStockImage());
+    ExecutableImage image(test::BuildStockImage());
     ReadSectionTable(image);
     const std::int32_t size = image.ReadIntAtOffset(kSizeOfImageOffset);
     const std::int32_t end = image.ImageEnd();
@@ -120,7 +120,7 @@ TEST(SectionWalk, RefusesFilesWithoutAUsableTable) {
     ExecutableImage tiny(std::vector<std::uint8_t>(0x100, 0));
     EXPECT_THROW(CheckSectionTable(tiny), Refusal);
     // ".text" so close to the end that the next header is not in the file.
-    auto bytes = testing::BuildStockImage();
+    auto bytes = test::BuildStockImage();
     bytes.resize(kTable + 50);  // inside the .text header
     ExecutableImage cut(bytes);
     EXPECT_THROW(CheckSectionTable(cut), Refusal);

@@ -7,9 +7,9 @@
 namespace quindle {
 namespace {
 
-using testing::DifferingOffsets;
-using testing::ExpectStreamingUpdate;
-using testing::OpenStockImage;
+using test::DifferingOffsets;
+using test::ExpectStreamingUpdate;
+using test::OpenStockImage;
 
 std::vector<std::uint8_t> GameBytes(const ExecutableImage& image, std::int32_t first, std::int32_t last) {
     std::vector<std::uint8_t> bytes;
@@ -23,7 +23,7 @@ std::int32_t IntIn(const std::vector<std::uint8_t>& bytes, std::size_t at) {
 }
 
 TEST(PatchStreamingMemory, WideningIn64MbInEveryVariantAndLength) {
-    for (Variant variant : testing::kAllVariants) {
+    for (Variant variant : test::kAllVariants) {
         for (std::int32_t length : {0, kSizeVariantLength}) {
             SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
             auto [builder, image] = OpenStockImage(variant, length);

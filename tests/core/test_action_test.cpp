@@ -9,8 +9,8 @@
 namespace quindle {
 namespace {
 
-using testing::DifferingOffsets;
-using testing::OpenStockImage;
+using test::DifferingOffsets;
+using test::OpenStockImage;
 
 // The offsets of the 4 bytes at each game address.
 std::set<std::int32_t> BytesOf(const ExecutableImage& image, std::initializer_list<std::int32_t> addresses) {
@@ -27,7 +27,7 @@ const std::initializer_list<std::int32_t> kToConstantA = {
     0x5BCF36, 0x5BDE00, 0x5BDF1C, 0x5BE056, 0x5BE182, 0x5C2CC3, 0x5C2BE2, 0x5C2A28, 0x5C2A92};
 
 TEST(RunTestAction, RedirectsEverySiteOfAStockImage) {
-    for (Variant variant : testing::kAllVariants) {
+    for (Variant variant : test::kAllVariants) {
         SCOPED_TRACE(VariantName(variant));
         auto [builder, image] = OpenStockImage(variant);
         const auto before = image.ImageData();

@@ -11,7 +11,7 @@
 namespace quindle {
 namespace {
 
-using testing::ImageBuilder;
+using test::ImageBuilder;
 
 struct Opened {
     ImageBuilder builder;
@@ -36,7 +36,7 @@ std::vector<std::uint8_t> WithBlocks(const Opened& o, const std::array<std::uint
 }
 
 TEST(WaterPatch, StockCodeIsPatchedOnceInEveryVariant) {
-    for (const Variant variant : testing::kAllVariants) {
+    for (const Variant variant : test::kAllVariants) {
         SCOPED_TRACE(VariantName(variant));
         Opened o = OpenStock(variant);
         const std::vector<std::uint8_t> expected = WithBlocks(o, kWaterBlockABytes, kWaterBlockBBytes);

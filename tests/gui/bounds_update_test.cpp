@@ -7,11 +7,11 @@
 #include "core/limits.h"
 #include "gui_fixture.h"
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 namespace {
 
-using quindle::testing::ImageBuilder;
-using quindle::testing::ReadFileBytes;
+using quindle::test::ImageBuilder;
+using quindle::test::ReadFileBytes;
 
 const QString kInvalid =
     "One or more boundaries are invalid or out of range.\n\nMake sure all the values are entered\ncorrectly and try again.";
@@ -212,7 +212,7 @@ using BoundsRefusalTest = GuiTest;
 TEST_F(BoundsRefusalTest, MissingAnchorIsNamedAndNothingIsWritten) {
     ImageBuilder builder;
     const std::uint8_t broken = 0x90;
-    builder.Poke(builder.OffsetOf(quindle::testing::kBuiltInsetAnchor50) + 2, std::span(&broken, 1));
+    builder.Poke(builder.OffsetOf(quindle::test::kBuiltInsetAnchor50) + 2, std::span(&broken, 1));
     Open(WriteExe(builder.Build()));
     ASSERT_TRUE(mainWindow->isVisible());
     dialogs.Clear();
@@ -235,4 +235,4 @@ TEST_F(BoundsRefusalTest, MissingAnchorIsNamedAndNothingIsWritten) {
 }
 
 }  // namespace
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

@@ -15,12 +15,12 @@
 #include "support/paths_samples.h"
 #include "support/run_process.h"
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 namespace {
 
-using quindle::testing::BuildStockImage;
-using quindle::testing::ReadFileBytes;
-using quindle::testing::WriteFileBytes;
+using quindle::test::BuildStockImage;
+using quindle::test::ReadFileBytes;
+using quindle::test::WriteFileBytes;
 
 const QString kCannotOpen =
     "ERROR: File can't be opened!\nIf gta-vc.exe is set to read-only, u hella sux!\nRight-click the file and uncheck it!";
@@ -80,17 +80,17 @@ TEST(CommandLine, HelpAndVersionPrintAndEndTheProgram) {
 #ifdef _WIN32
     GTEST_SKIP() << "shown in a message box on Windows";
 #else
-    const auto help = quindle::testing::RunProcess(QUINDLE_GUI_PATH, {"--help"});
+    const auto help = quindle::test::RunProcess(QUINDLE_GUI_PATH, {"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("Usage: "), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("[gta-vc.exe]"), std::string::npos) << help.out;
     EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
 
-    const auto version = quindle::testing::RunProcess(QUINDLE_GUI_PATH, {"--version"});
+    const auto version = quindle::test::RunProcess(QUINDLE_GUI_PATH, {"--version"});
     EXPECT_EQ(version.exitCode, 0);
     EXPECT_EQ(version.out, "quindle " QUINDLE_PROJECT_VERSION "\n");
 
-    const auto unknown = quindle::testing::RunProcess(QUINDLE_GUI_PATH, {"--no-such-option"});
+    const auto unknown = quindle::test::RunProcess(QUINDLE_GUI_PATH, {"--no-such-option"});
     EXPECT_EQ(unknown.exitCode, 1);
     EXPECT_NE(unknown.err.find("quindle: Unknown option 'no-such-option'."), std::string::npos) << unknown.err;
 #endif
@@ -257,7 +257,7 @@ TEST_F(GuiTest, AGameFolderInAnyScriptWorksThroughTheWindows) {
     const auto pathsBackup = game / "data" / "maps" / PathFromUtf8("paths-старый.bak");
     const std::vector<std::uint8_t> stock = BuildStockImage();
     WriteFileBytes(exe, stock);
-    const std::string_view samplePaths = quindle::testing::kSamplePaths;
+    const std::string_view samplePaths = quindle::test::kSamplePaths;
     WriteFileBytes(paths, std::vector<std::uint8_t>(samplePaths.begin(), samplePaths.end()));
 
     OpenFileFromArguments(*startWindow, {"quindle", ToQString(exe)});
@@ -279,7 +279,7 @@ TEST_F(GuiTest, AGameFolderInAnyScriptWorksThroughTheWindows) {
     EXPECT_EQ(dialogs.calls()[2].dialogSettings.initialDir, ToQString(game));
     EXPECT_EQ(dialogs.calls()[3].dialogSettings.initialDir, ToQString(game / "data" / "maps"));
     EXPECT_EQ(dialogs.calls()[4].kind, DialogKind::MessageDlg);
-    const std::string_view fitted = quindle::testing::kSamplePathsAt8000;
+    const std::string_view fitted = quindle::test::kSamplePathsAt8000;
     EXPECT_EQ(ReadFileBytes(paths), std::vector<std::uint8_t>(fitted.begin(), fitted.end()));
     EXPECT_EQ(ReadFileBytes(pathsBackup), std::vector<std::uint8_t>(samplePaths.begin(), samplePaths.end()));
 
@@ -295,4 +295,4 @@ TEST_F(GuiTest, AGameFolderInAnyScriptWorksThroughTheWindows) {
 }
 
 }  // namespace
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

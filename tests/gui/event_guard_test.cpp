@@ -5,7 +5,7 @@
 #include "core/errors.h"
 #include "gui_fixture.h"
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 namespace {
 
 TEST(EventGuard, TheInvalidOffsetAbortShowsItsMessageAndEndsTheProgram) {
@@ -67,7 +67,7 @@ using HandlerErrorTest = GuiTest;
 
 TEST_F(HandlerErrorTest, AnErrorInTheSaveIsShownAndTheWindowStays) {
     const auto exe = OpenStock();
-    const auto original = quindle::testing::ReadFileBytes(exe);
+    const auto original = quindle::test::ReadFileBytes(exe);
     ThrowingFileOps throwing;
     fileOps.target = &throwing;
     dialogs.Answer(Answer::No);
@@ -77,7 +77,7 @@ TEST_F(HandlerErrorTest, AnErrorInTheSaveIsShownAndTheWindowStays) {
     EXPECT_EQ(dialogs.calls()[1].text, "the disk went away");
     EXPECT_FALSE(exitCode.has_value());
     EXPECT_TRUE(mainWindow->isVisible());
-    EXPECT_EQ(quindle::testing::ReadFileBytes(exe), original);
+    EXPECT_EQ(quindle::test::ReadFileBytes(exe), original);
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), {}), 1);
 
     fileOps.target = &DefaultFileOps();
@@ -88,4 +88,4 @@ TEST_F(HandlerErrorTest, AnErrorInTheSaveIsShownAndTheWindowStays) {
 }
 
 }  // namespace
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

@@ -6,13 +6,13 @@
 #include "support/failing_file_ops.h"
 #include "support/paths_samples.h"
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 namespace {
 
-using quindle::testing::FailingFileOps;
-using quindle::testing::FailStep;
-using quindle::testing::ReadFileBytes;
-using quindle::testing::WriteFileBytes;
+using quindle::test::FailingFileOps;
+using quindle::test::FailStep;
+using quindle::test::ReadFileBytes;
+using quindle::test::WriteFileBytes;
 
 const QString kCaption = "Path Adjustment";
 const QString kQuestion =
@@ -36,7 +36,7 @@ protected:
         std::filesystem::create_directory(dir / "maps");
         paths = dir / "maps" / "paths.ipl";
         backup = dir / "maps" / "paths.bak";
-        WritePaths(quindle::testing::kSamplePaths);
+        WritePaths(quindle::test::kSamplePaths);
     }
     void WritePaths(std::string_view text) {
         original = Bytes(text);
@@ -99,7 +99,7 @@ TEST_F(FitPathsTest, PlennFitsThePathsToTheBoundsInTheImage) {
     EXPECT_EQ(calls[2].dialogSettings.initialDir, ToQString(dir / "maps"));
     ExpectDlg(calls[3], kUpdated, MessageType::Information);
 
-    EXPECT_EQ(ReadFileBytes(paths), Bytes(quindle::testing::kSamplePathsAt8000));
+    EXPECT_EQ(ReadFileBytes(paths), Bytes(quindle::test::kSamplePathsAt8000));
     EXPECT_EQ(ReadFileBytes(backup), original);
     EXPECT_EQ(Multiplier(), 0.125f);
 }
@@ -159,7 +159,7 @@ TEST_F(FitPathsTest, TheCancelLoopOfTheOpenDialog) {
     dialogs.Confirm(ToQString(paths));
     dialogs.Confirm(ToQString(backup));
     EXPECT_TRUE(mainWindow->FitPaths());
-    EXPECT_EQ(ReadFileBytes(paths), Bytes(quindle::testing::kSamplePathsAt8000));
+    EXPECT_EQ(ReadFileBytes(paths), Bytes(quindle::test::kSamplePathsAt8000));
 }
 
 // paths.ipl is only replaced once its backup exists: a cancelled backup dialog asks again, and
@@ -197,7 +197,7 @@ TEST_F(FitPathsTest, TheBackupIsRequired) {
                                                K::MessageDlg, K::Save, K::MessageDlg}));
     EXPECT_EQ(dialogs.calls()[5].type, MessageType::Error);
     EXPECT_EQ(ReadFileBytes(backup), original);
-    EXPECT_EQ(ReadFileBytes(paths), Bytes(quindle::testing::kSamplePathsAt8000));
+    EXPECT_EQ(ReadFileBytes(paths), Bytes(quindle::test::kSamplePathsAt8000));
 }
 
 TEST_F(FitPathsTest, MissingAndUnreadableCommentsAreReportedBeforeTheEnd) {
@@ -316,4 +316,4 @@ TEST_F(FitPathsTest, NumbersInTheFileUseAPointWhateverTheWindowsSeparator) {
 }
 
 }  // namespace
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

@@ -19,7 +19,7 @@
 #include "support/image_builder.h"
 #include "support/temp_dir.h"
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 
 // Lets a test swap the file operations of a window that already exists.
 class SwitchableFileOps : public FileOps {
@@ -59,7 +59,7 @@ protected:
     // Writes an executable into the temporary folder.
     std::filesystem::path WriteExe(const std::vector<std::uint8_t>& bytes, const std::string& name = "gta-vc.exe") {
         const std::filesystem::path path = dir / name;
-        quindle::testing::WriteFileBytes(path, bytes);
+        quindle::test::WriteFileBytes(path, bytes);
         return path;
     }
     // The user clicks "Open gta-vc.exe" and picks `path`.
@@ -69,14 +69,14 @@ protected:
     }
     // A stock executable, opened; the dialog calls of the open are forgotten.
     std::filesystem::path OpenStock() {
-        const auto path = WriteExe(quindle::testing::BuildStockImage());
+        const auto path = WriteExe(quindle::test::BuildStockImage());
         Open(path);
         EXPECT_TRUE(mainWindow->isVisible());
         dialogs.Clear();
         return path;
     }
 
-    quindle::testing::TempDir dir;
+    quindle::test::TempDir dir;
     ScriptedDialogs dialogs;
     std::optional<int> exitCode;  // set when the application was asked to end
     EventGuard guard{dialogs, [this](int code) { exitCode = code; }};
@@ -89,4 +89,4 @@ private:
     std::filesystem::path savedDirectory_;
 };
 
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

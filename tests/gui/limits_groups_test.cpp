@@ -12,14 +12,14 @@
 #include "gui_fixture.h"
 #include "support/expected_limits.h"
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 namespace {
 
-using quindle::testing::ExpectIplUpdate;
-using quindle::testing::ExpectNodeUpdate;
-using quindle::testing::ExpectStreamingUpdate;
-using quindle::testing::ImageBuilder;
-using quindle::testing::kAllVariants;
+using quindle::test::ExpectIplUpdate;
+using quindle::test::ExpectNodeUpdate;
+using quindle::test::ExpectStreamingUpdate;
+using quindle::test::ImageBuilder;
+using quindle::test::kAllVariants;
 
 class LimitsGroupsTest : public GuiTest {
 protected:
@@ -356,4 +356,4 @@ TEST_F(LimitsGroupsTest, TestActionOnAStockImageThenItsFatalSecondRun) {
 }
 
 }  // namespace
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

@@ -4,11 +4,11 @@
 #include "core/section_table.h"
 #include "gui_fixture.h"
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 namespace {
 
-using quindle::testing::BuildStockImage;
-using quindle::testing::ImageBuilder;
+using quindle::test::BuildStockImage;
+using quindle::test::ImageBuilder;
 
 class MapLimitsTest : public GuiTest {
 protected:
@@ -100,4 +100,4 @@ TEST_F(MapLimitsTest, RefusalIsShownAndTheProgramGoesOn) {
 }
 
 }  // namespace
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

@@ -10,11 +10,11 @@
 #include "core/streaming_memory.h"
 #include "gui_fixture.h"
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 namespace {
 
-using quindle::testing::BuildStockImage;
-using quindle::testing::ImageBuilder;
+using quindle::test::BuildStockImage;
+using quindle::test::ImageBuilder;
 
 const QString kCannotOpen =
     "ERROR: File can't be opened!\nIf gta-vc.exe is set to read-only, u hella sux!\nRight-click the file and uncheck it!";
@@ -73,9 +73,9 @@ TEST_F(OpenTest, TheMainWindowIsShownBeforeItsFieldsAreFilled) {
 // seven significant digits.
 TEST_F(OpenTest, NumbersUseTheDecimalSeparator) {
     ImageBuilder builder;
-    PokeFloat(builder, quindle::testing::kBuiltBoundsAnchor + kBoundsNorthAt, 1234.567f);
-    PokeFloat(builder, quindle::testing::kBuiltBoundsAnchor + kBoundsWestAt, -2400.5f);
-    PokeFloat(builder, quindle::testing::kBuiltHeightAnchor + kHeightAt, 0.5f);
+    PokeFloat(builder, quindle::test::kBuiltBoundsAnchor + kBoundsNorthAt, 1234.567f);
+    PokeFloat(builder, quindle::test::kBuiltBoundsAnchor + kBoundsWestAt, -2400.5f);
+    PokeFloat(builder, quindle::test::kBuiltHeightAnchor + kHeightAt, 0.5f);
     PokeFloat(builder, kDrawDistanceSecond, 1234.5f);
     mainWindow->SetDecimalSeparator(',');
     Open(WriteExe(builder.Build()));
@@ -122,8 +122,8 @@ TEST_F(OpenTest, StreamingArrowsStartAtTheValueOnlyWithinTheirRange) {
 TEST_F(OpenTest, AbsentValuesLeaveTheirFieldsAlone) {
     const std::uint8_t broken = 0xEE;
     ImageBuilder builder;
-    builder.Poke(builder.OffsetOf(quindle::testing::kBuiltBoundsAnchor), std::span(&broken, 1));
-    builder.Poke(builder.OffsetOf(quindle::testing::kBuiltObjectCountAnchor), std::span(&broken, 1));
+    builder.Poke(builder.OffsetOf(quindle::test::kBuiltBoundsAnchor), std::span(&broken, 1));
+    builder.Poke(builder.OffsetOf(quindle::test::kBuiltObjectCountAnchor), std::span(&broken, 1));
     Open(WriteExe(builder.Build()));
 
     for (LabeledEdit* edit : {mainWindow->WestBound, mainWindow->EastBound, mainWindow->NorthBound, mainWindow->SouthBound, mainWindow->IDEs,
@@ -137,7 +137,7 @@ TEST_F(OpenTest, AbsentValuesLeaveTheirFieldsAlone) {
     mainWindow.reset();
     startWindow = std::make_unique<StartWindow>(guard);
     mainWindow = std::make_unique<MainWindow>(*startWindow, image, dialogs, guard, fileOps);
-    builder.Poke(builder.OffsetOf(quindle::testing::kBuiltHeightAnchor), std::span(&broken, 1));
+    builder.Poke(builder.OffsetOf(quindle::test::kBuiltHeightAnchor), std::span(&broken, 1));
     Open(WriteExe(builder.Build(), "no-bounds.exe"));
     EXPECT_TRUE(mainWindow->HeightBound->text().isEmpty());
     EXPECT_FALSE(mainWindow->UpdateBounds->isEnabled());
@@ -222,7 +222,7 @@ TEST_F(OpenTest, AFileWithoutASectionTableIsTurnedAway) {
         EXPECT_TRUE(startWindow->isVisible());
         EXPECT_FALSE(mainWindow->isVisible());
         EXPECT_EQ(image.GetImageSize(), 0);
-        EXPECT_EQ(quindle::testing::ReadFileBytes(path), file.bytes);
+        EXPECT_EQ(quindle::test::ReadFileBytes(path), file.bytes);
     }
     dialogs.Clear();
     OpenStock();
@@ -248,7 +248,7 @@ TEST_F(OpenTest, AnAddressOutsideTheFileEndsTheProgram) {
     dialogs.Clear();
     EXPECT_TRUE(mainWindow->close());
     EXPECT_TRUE(dialogs.calls().empty());
-    EXPECT_EQ(quindle::testing::ReadFileBytes(dir / "gta-vc.exe"), bytes);
+    EXPECT_EQ(quindle::test::ReadFileBytes(dir / "gta-vc.exe"), bytes);
 }
 
 TEST_F(OpenTest, ClosingTheStartWindowEndsTheProgram) {
@@ -258,4 +258,4 @@ TEST_F(OpenTest, ClosingTheStartWindowEndsTheProgram) {
 }
 
 }  // namespace
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

@@ -144,7 +144,7 @@ TEST(QtDialogs, TheSystemMessageBoxHasNoOwner) {
 // The backup dialog starts in the current folder with its proposed name; a confirmed run
 // remembers the whole path, a cancelled one keeps the name it had.
 TEST(QtDialogs, TheSaveDialogRemembersTheChosenPath) {
-    quindle::testing::TempDir dir;
+    quindle::test::TempDir dir;
     const QString folder = QString::fromStdString(std::filesystem::canonical(dir.path()).string());
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder);
@@ -184,7 +184,7 @@ TEST(QtDialogs, TheSaveDialogRemembersTheChosenPath) {
 // Qt's own dialog takes a name in a folder that does not exist; ours turns it down with a warning
 // and stays open, so that the name it returns always has a folder to go in.
 TEST(QtDialogs, TheSaveDialogRefusesANameInAMissingFolder) {
-    quindle::testing::TempDir dir;
+    quindle::test::TempDir dir;
     const QString folder = QString::fromStdString(std::filesystem::canonical(dir.path()).string());
     FileDialogSpec dialogSettings{"Save Backup", "gta-vc.bak", ".BAK Files|.bak|All Files|*.*", folder,
                                   FileDialogOption::OverwritePrompt | FileDialogOption::PathMustExist};
@@ -236,8 +236,8 @@ TEST(QtDialogs, TheSaveDialogRefusesANameInAMissingFolder) {
 }
 
 TEST(QtDialogs, TheOpenDialogReturnsTheChosenFile) {
-    quindle::testing::TempDir dir;
-    quindle::testing::WriteFileBytes(dir / "gta-vc.exe", std::vector<std::uint8_t>{1, 2, 3});
+    quindle::test::TempDir dir;
+    quindle::test::WriteFileBytes(dir / "gta-vc.exe", std::vector<std::uint8_t>{1, 2, 3});
     const QString folder = QString::fromStdString(std::filesystem::canonical(dir.path()).string());
     FileDialogSpec dialogSettings{{}, {}, "gta-vc.exe|gta-vc.exe|All Files|*.*", folder,
                         FileDialogOption::FileMustExist | FileDialogOption::PathMustExist};

@@ -8,15 +8,15 @@
 #include "support/real_faults.h"
 #include "gui_fixture.h"
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 namespace {
 
 namespace fs = std::filesystem;
-using quindle::testing::FailingFileOps;
-using quindle::testing::FailPlan;
-using quindle::testing::FailStep;
-using quindle::testing::ReadFileBytes;
-using quindle::testing::WriteFileBytes;
+using quindle::test::FailingFileOps;
+using quindle::test::FailPlan;
+using quindle::test::FailStep;
+using quindle::test::ReadFileBytes;
+using quindle::test::WriteFileBytes;
 
 std::set<std::string> Names(const fs::path& folder) {
     std::set<std::string> names;
@@ -56,8 +56,8 @@ TEST_F(SaveFaults, EveryFailurePointOfBackupAndSaveLeavesTheExecutable) {
     ASSERT_TRUE(SuccessShown());
     ASSERT_EQ(ReadFileBytes(exe), image.ImageData());
 
-    for (const FailPlan& plan : quindle::testing::EveryFailurePoint(watch)) {
-        SCOPED_TRACE(quindle::testing::Describe(plan));
+    for (const FailPlan& plan : quindle::test::EveryFailurePoint(watch)) {
+        SCOPED_TRACE(quindle::test::Describe(plan));
         WriteFileBytes(exe, original);
         fs::remove(backup);
         FailingFileOps ops(plan);
@@ -96,8 +96,8 @@ TEST_F(SaveFaults, EveryFailurePointOfAWriteInPlaceLeavesTheExecutable) {
     ASSERT_TRUE(SuccessShown());
     ASSERT_EQ(ReadFileBytes(exe), image.ImageData());
 
-    for (const FailPlan& plan : quindle::testing::EveryFailurePoint(watch)) {
-        SCOPED_TRACE(quindle::testing::Describe(plan));
+    for (const FailPlan& plan : quindle::test::EveryFailurePoint(watch)) {
+        SCOPED_TRACE(quindle::test::Describe(plan));
         WriteFileBytes(exe, original);
         FailingFileOps ops(noTemporary, plan);
         fileOps.target = &ops;
@@ -189,7 +189,7 @@ TEST_F(SaveThroughALink, TheLinkStaysALink) {
 #ifdef _WIN32
     GTEST_SKIP() << "making symbolic links needs a privilege on Windows";
 #endif
-    const auto stock = quindle::testing::BuildStockImage();
+    const auto stock = quindle::test::BuildStockImage();
     const fs::path exe = WriteExe(stock);
     fs::permissions(exe, fs::perms(0751));
     fs::create_directory(dir / "links");
@@ -218,11 +218,11 @@ TEST_F(SaveThroughALink, TheLinkStaysALink) {
 // elsewhere, and it reads back as the window holds it.
 TEST_F(SaveFaults, AnExecutableInARealFolderThatTakesNoNewFileIsSaved) {
     fs::create_directory(dir / "game");
-    const fs::path inGame = WriteExe(quindle::testing::BuildStockImage(), "game/gta-vc.exe");
+    const fs::path inGame = WriteExe(quindle::test::BuildStockImage(), "game/gta-vc.exe");
     dialogs.Clear();
     Open(inGame);
     ASSERT_TRUE(mainWindow->isVisible());
-    quindle::testing::ImmutableFolder immutable(dir / "game");
+    quindle::test::ImmutableFolder immutable(dir / "game");
     if (!immutable.ok()) GTEST_SKIP() << immutable.why();
 
     // The open added a page to the image, so the save changes the file.
@@ -231,16 +231,16 @@ TEST_F(SaveFaults, AnExecutableInARealFolderThatTakesNoNewFileIsSaved) {
 
     EXPECT_TRUE(SuccessShown());
     EXPECT_EQ(ReadFileBytes(inGame), image.ImageData());
-    EXPECT_EQ(ReadFileBytes(backup), quindle::testing::BuildStockImage());
+    EXPECT_EQ(ReadFileBytes(backup), quindle::test::BuildStockImage());
     EXPECT_EQ(Names(dir / "game"), std::set<std::string>{"gta-vc.exe"});
 }
 
 // A real full disk: the executable, which keeps its length, is saved in place over its own bytes;
 // a backup, a new file, does not fit, and the message names the full disk.
 TEST_F(SaveFaults, ARealFullDiskTakesTheExecutableInPlaceButNoBackup) {
-    quindle::testing::SmallDisk disk(dir / "disk", 6 << 20);
+    quindle::test::SmallDisk disk(dir / "disk", 6 << 20);
     if (!disk.ok()) GTEST_SKIP() << disk.why();
-    const fs::path onDisk = WriteExe(quindle::testing::BuildStockImage(), "disk/gta-vc.exe");
+    const fs::path onDisk = WriteExe(quindle::test::BuildStockImage(), "disk/gta-vc.exe");
     dialogs.Clear();
     Open(onDisk);
     ASSERT_TRUE(mainWindow->isVisible());
@@ -252,7 +252,7 @@ TEST_F(SaveFaults, ARealFullDiskTakesTheExecutableInPlaceButNoBackup) {
     EXPECT_TRUE(dialogs.calls().back().text.contains("There is no space left on the disk that holds " +
                                                      ToQString(fullBackup) + "."))
         << dialogs.calls().back().text.toStdString();
-    EXPECT_EQ(ReadFileBytes(onDisk), quindle::testing::BuildStockImage());
+    EXPECT_EQ(ReadFileBytes(onDisk), quindle::test::BuildStockImage());
 
     dialogs.Clear();
     dialogs.Answer(Answer::No);
@@ -263,4 +263,4 @@ TEST_F(SaveFaults, ARealFullDiskTakesTheExecutableInPlaceButNoBackup) {
 }
 
 }  // namespace
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

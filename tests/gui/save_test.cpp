@@ -6,13 +6,13 @@
 #include "support/failing_file_ops.h"
 #include "gui_fixture.h"
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 namespace {
 
-using quindle::testing::BuildStockImage;
-using quindle::testing::FailingFileOps;
-using quindle::testing::FailStep;
-using quindle::testing::ReadFileBytes;
+using quindle::test::BuildStockImage;
+using quindle::test::FailingFileOps;
+using quindle::test::FailStep;
+using quindle::test::ReadFileBytes;
 
 const QString kCannotOpen =
     "ERROR: File can't be opened!\nIf gta-vc.exe is set to read-only, u hella sux!\nRight-click the file and uncheck it!";
@@ -193,7 +193,7 @@ TEST_F(SaveTest, WithoutATemporaryFileTheExecutableIsWrittenInPlace) {
     };
     for (Case& c : cases) {
         SCOPED_TRACE(c.what);
-        quindle::testing::WriteFileBytes(exe, original);
+        quindle::test::WriteFileBytes(exe, original);
         fileOps.target = &c.ops;
         dialogs.Clear();
         dialogs.Answer(Answer::No);
@@ -347,4 +347,4 @@ TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen) {
 }
 
 }  // namespace
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

@@ -4,7 +4,7 @@
 
 #include "gui/qt_dialogs.h"
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 
 const char* DialogKindName(DialogKind kind) {
     switch (kind) {
@@ -157,4 +157,4 @@ bool ScriptedDialogs::ExecuteSave(FileDialogSpec& dialogSettings) {
     }
 }
 
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

@@ -15,7 +15,7 @@
 // gtest prints QStrings readably.
 inline void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 
 enum class DialogKind { Message, MessageDlg, AppMessageBox, SystemMessageBox, Open, Save };
 
@@ -80,4 +80,4 @@ private:
     std::vector<DialogCall> calls_;
 };
 
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

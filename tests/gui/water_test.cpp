@@ -10,13 +10,13 @@
 #include "support/failing_file_ops.h"
 #include "gui_fixture.h"
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 namespace {
 
-using quindle::testing::FailingFileOps;
-using quindle::testing::FailStep;
-using quindle::testing::ImageBuilder;
-using quindle::testing::ReadFileBytes;
+using quindle::test::FailingFileOps;
+using quindle::test::FailStep;
+using quindle::test::ImageBuilder;
+using quindle::test::ReadFileBytes;
 
 const QString kWaterCaption = "Water Adjustment";
 const QString kErrorCaption = "FUCKIN' A!";
@@ -49,7 +49,7 @@ protected:
         waterBytes.resize(kWaterSize);
         // Every cell of either map differs from its neighbours, so a turned or shifted map shows.
         for (std::size_t i = 0; i < kWaterSize; ++i) waterBytes[i] = static_cast<std::uint8_t>(i * 7 + i / 251);
-        quindle::testing::WriteFileBytes(water, waterBytes);
+        quindle::test::WriteFileBytes(water, waterBytes);
         waterIdentity = IdentityOf(water);
     }
 
@@ -222,7 +222,7 @@ TEST_F(WaterTest, AnUnusableFileLoadsNothing) {
         const auto path = dir / "maps" / "short.dat";
         std::filesystem::remove(path);
         const std::vector<std::uint8_t> bytes(waterBytes.begin(), waterBytes.begin() + static_cast<std::ptrdiff_t>(c.size));
-        if (!c.missing) quindle::testing::WriteFileBytes(path, bytes);
+        if (!c.missing) quindle::test::WriteFileBytes(path, bytes);
         dialogs.Clear();
         dialogs.Confirm(ToQString(path));
         mainWindow->water->click();
@@ -282,4 +282,4 @@ TEST_F(WaterTest, AFailedBackupShowsTheErrorBoxAndStillLoadsTheMaps) {
 }
 
 }  // namespace
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

@@ -10,7 +10,7 @@
 #include "gui/info_texts.h"
 #include "gui_fixture.h"
 
-namespace quindle::gui::testing {
+namespace quindle::gui::test {
 namespace {
 
 enum class Kind { Button, Label, Edit, UpDown };
@@ -331,4 +331,4 @@ TEST_F(WindowsTest, InfoTextsWordForWord) {
 }
 
 }  // namespace
-}  // namespace quindle::gui::testing
+}  // namespace quindle::gui::test

@@ -13,7 +13,7 @@ constexpr char kUsage[] = "usage: quindle-build-image OUT [reference|variant1..v
 
 int main(int argc, char** argv) {
     using namespace quindle;
-    if (testing::PrintUsageIfAsked(argc, argv, kUsage)) return 0;
+    if (test::PrintUsageIfAsked(argc, argv, kUsage)) return 0;
     if (argc < 2) {
         std::cerr << kUsage << "\n";
         return 1;
@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     Variant variant = Variant::Reference;
     if (argc > 2) {
         bool known = false;
-        for (Variant v : testing::kAllVariants) {
+        for (Variant v : test::kAllVariants) {
             if (argv[2] == std::string(VariantName(v))) {
                 variant = v;
                 known = true;
@@ -33,6 +33,6 @@ int main(int argc, char** argv) {
         }
     }
     const std::int32_t length = argc > 3 ? static_cast<std::int32_t>(std::strtol(argv[3], nullptr, 10)) : 0;
-    const auto bytes = testing::BuildStockImage(variant, length);
-    return testing::WriteFileForTool(argv[1], bytes);
+    const auto bytes = test::BuildStockImage(variant, length);
+    return test::WriteFileForTool(argv[1], bytes);
 }

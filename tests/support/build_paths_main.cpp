@@ -12,12 +12,12 @@ constexpr char kUsage[] = "usage: quindle-build-paths OUT [game|dense]";
 
 int main(int argc, char** argv) {
     using namespace quindle;
-    if (testing::PrintUsageIfAsked(argc, argv, kUsage)) return 0;
+    if (test::PrintUsageIfAsked(argc, argv, kUsage)) return 0;
     const std::string shape = argc > 2 ? argv[2] : "game";
     if (argc < 2 || (shape != "game" && shape != "dense")) {
         std::cerr << kUsage << "\n";
         return 1;
     }
-    const auto bytes = shape == "game" ? testing::GameSizedPathsFile() : testing::DenseGameSizedPathsFile();
-    return testing::WriteFileForTool(argv[1], bytes);
+    const auto bytes = shape == "game" ? test::GameSizedPathsFile() : test::DenseGameSizedPathsFile();
+    return test::WriteFileForTool(argv[1], bytes);
 }

@@ -9,7 +9,7 @@
 #include "core/open_sequence.h"
 #include "core/streaming_memory.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 namespace {
 
@@ -79,4 +79,4 @@ std::vector<std::int32_t> DifferingOffsets(const std::vector<std::uint8_t>& a, c
     return offsets;
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

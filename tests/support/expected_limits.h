@@ -9,7 +9,7 @@
 
 #include "support/image_builder.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 // A stock image of a variant and length as the window's open leaves it, with its builder.
 struct OpenedStock {
@@ -36,4 +36,4 @@ std::vector<std::uint8_t> ExpectNodeUpdate(const ImageBuilder& builder, std::vec
 // Offsets where two images of one length differ.
 std::vector<std::int32_t> DifferingOffsets(const std::vector<std::uint8_t>& a, const std::vector<std::uint8_t>& b);
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

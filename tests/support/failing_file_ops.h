@@ -17,7 +17,7 @@
 
 #include "core/file_io.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 enum class FailStep { None, Open, Create, Read, Differs, Write, Truncate, Sync, Close, Rename };
 
@@ -208,4 +208,4 @@ inline std::string Describe(const FailPlan& plan) {
     return std::string(FailStepName(plan.step)) + " #" + std::to_string(plan.occurrence);
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

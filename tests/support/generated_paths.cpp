@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace quindle::testing {
+namespace quindle::test {
 
 namespace {
 
@@ -119,4 +119,4 @@ std::vector<std::uint8_t> RandomPathsFile(std::uint32_t seed, int lines, bool al
     return {text.begin(), text.end()};
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

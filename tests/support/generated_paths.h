@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-namespace quindle::testing {
+namespace quindle::test {
 
 // A file of the game's own size and shape (1,171,556 bytes, about 27,500 lines; the game's has
 // 26,600): pedestrian and car paths of 12 node lines each, their fields joined with ", " as the
@@ -23,4 +23,4 @@ std::vector<std::uint8_t> DenseGameSizedPathsFile();
 // `allNumbers` false, now and then a coordinate is no number.
 std::vector<std::uint8_t> RandomPathsFile(std::uint32_t seed, int lines, bool allNumbers);
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -10,7 +10,7 @@
 #include "core/section_table.h"
 #include "core/variant_probes.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 namespace {
 
@@ -229,4 +229,4 @@ std::vector<std::uint8_t> BuildStockImage(Variant variant, std::int32_t fileSize
     return ImageBuilder({.variant = variant, .fileSize = fileSize}).Build();
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

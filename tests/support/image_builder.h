@@ -11,7 +11,7 @@
 
 #include "core/image.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 // Section layout of every built image.
 struct BuiltSection {
@@ -110,4 +110,4 @@ std::vector<std::uint8_t> BuildStockImage(Variant variant = Variant::Reference, 
 inline constexpr std::array<Variant, 5> kAllVariants{Variant::Reference, Variant::Variant1, Variant::Variant2,
                                                      Variant::Variant3, Variant::Variant4};
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -5,7 +5,7 @@
 
 #include <string_view>
 
-namespace quindle::testing {
+namespace quindle::test {
 
 inline constexpr std::string_view kSamplePaths =
     "#16.00000\r\n"
@@ -25,4 +25,4 @@ inline constexpr std::string_view kSamplePathsAt8000 =
     "\t1, -1, 0, 18.00000, 0.0, -1.0000000, 0, 1, 1, 0, 0, 1\r\n"
     "end\r\n";
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

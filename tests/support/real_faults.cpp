@@ -14,7 +14,7 @@
 #include <unistd.h>
 #endif
 
-namespace quindle::testing {
+namespace quindle::test {
 
 namespace fs = std::filesystem;
 
@@ -111,4 +111,4 @@ void SmallDisk::Empty() {}
 
 #endif
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <string>
 
-namespace quindle::testing {
+namespace quindle::test {
 
 class ImmutableFolder {
 public:
@@ -48,4 +48,4 @@ private:
     std::string why_;
 };
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -10,7 +10,7 @@
 #include "text/comma_text.h"
 #include "text/text.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 namespace {
 
@@ -150,4 +150,4 @@ PathsFit ReferenceFitPathLines(std::span<const std::uint8_t> file, float imageMu
     return fit;
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

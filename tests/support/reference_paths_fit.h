@@ -7,7 +7,7 @@
 
 #include "core/paths_ipl.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 PathsFit ReferenceFitPathLines(std::span<const std::uint8_t> file, float imageMultiplier, float extent,
                                char decimalSeparator);
@@ -30,4 +30,4 @@ inline bool SameFit(const PathsFit& a, const PathsFit& b) {
            a.badLine == b.badLine && a.rescaledLines == b.rescaledLines && a.removedLines == b.removedLines;
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-namespace quindle::testing {
+namespace quindle::test {
 
 inline std::vector<std::int32_t> FindAllBytesByteByByte(std::span<const std::uint8_t> image,
                                                         std::span<const std::uint8_t> pattern) {
@@ -27,4 +27,4 @@ inline std::vector<std::int32_t> FindAllBytesByteByByte(std::span<const std::uin
     return hits;
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -18,7 +18,7 @@
 extern char** environ;
 #endif
 
-namespace quindle::testing {
+namespace quindle::test {
 
 namespace {
 
@@ -144,4 +144,4 @@ ProcessResult RunProcess(const std::string& program, const std::vector<std::stri
     return result;
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-namespace quindle::testing {
+namespace quindle::test {
 
 struct ProcessResult {
     int exitCode = -1;
@@ -20,4 +20,4 @@ inline std::string CliProgram() { return QUINDLE_CLI_PATH; }
 inline ProcessResult RunCli(const std::vector<std::string>& args) { return RunProcess(CliProgram(), args); }
 #endif
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -7,7 +7,7 @@
 #include "core/sector_redirects.h"
 #include "support/stock_plants.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 namespace {
 
@@ -130,4 +130,4 @@ void PlantStockBounds(ImageBuilder& b) {
     b.PlantFloat(kBuiltHeightAnchor + kHeightAt, kStockHeight);
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -2,7 +2,7 @@
 #include "core/limits.h"
 #include "support/stock_plants.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 void PlantStockIplLimits(ImageBuilder& b) {
     b.PlantInt(kIplSiteA, kIplStaticRange.lowest);
@@ -13,4 +13,4 @@ void PlantStockIplLimits(ImageBuilder& b) {
     b.PlantFloat(kDrawDistanceSecond + shift, kStockDrawDistance);
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -7,7 +7,7 @@
 #include "core/map_limits.h"
 #include "support/stock_plants.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 namespace {
 
@@ -93,4 +93,4 @@ void PlantStockMapLimits(ImageBuilder& b) {
     }
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -8,7 +8,7 @@
 
 #include "core/map_limit_sites.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 inline constexpr std::int32_t kBuiltIdTableRegionCode = 0x460000;  // below every variant's first shift
 inline constexpr std::int32_t kBuiltIdTableRegionData = 0x6C0000;
@@ -22,4 +22,4 @@ struct PlantedTableSite {
 // Every site of the table, tail groups included, in no particular order.
 std::vector<PlantedTableSite> IdTableLayout(const IdTable& table);
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -1,7 +1,7 @@
 #include "core/paths_ipl.h"
 #include "support/stock_plants.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 void PlantStockPaths(ImageBuilder& b) {
     // The game's paths.ipl is written for 1/16 world units per coordinate unit.
@@ -10,4 +10,4 @@ void PlantStockPaths(ImageBuilder& b) {
     b.PlantFloat(kPathMultiplier + shift, kStockPathMultiplier);
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

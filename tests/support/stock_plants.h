@@ -4,7 +4,7 @@
 
 #include "support/image_builder.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 void PlantStockMapLimits(ImageBuilder& builder);
 void PlantStockBounds(ImageBuilder& builder);
@@ -15,11 +15,11 @@ void PlantStockWater(ImageBuilder& builder);
 void PlantStockTestAction(ImageBuilder& builder);
 void PlantStockPaths(ImageBuilder& builder);
 
-}  // namespace quindle::testing
+}  // namespace quindle::test
 
 #include <vector>
 
-namespace quindle::testing {
+namespace quindle::test {
 
 // One planted grid-conversion instruction (fmul or fadd with an absolute operand).
 struct PlantedGridInstruction {
@@ -39,4 +39,4 @@ struct PlantedGridInstruction {
 // and hidden occurrences, interleaved in one deterministic order.
 std::vector<PlantedGridInstruction> GridInstructionLayout(bool sizeVariant);
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -8,7 +8,7 @@
 #include "core/streaming_memory.h"
 #include "support/stock_plants.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 namespace {
 
@@ -90,4 +90,4 @@ void PlantStockStreamingMemory(ImageBuilder& b) {
     b.PlantBytes(kStreamingBlockLast + 1, padding);
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

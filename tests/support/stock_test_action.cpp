@@ -3,7 +3,7 @@
 #include "core/test_action_sites.h"
 #include "support/stock_plants.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 namespace {
 
@@ -25,4 +25,4 @@ void PlantStockTestAction(ImageBuilder& b) {
     PlantReader(b, kTestActionOptionalSite);
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

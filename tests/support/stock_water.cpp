@@ -4,7 +4,7 @@
 #include "core/water_patch.h"
 #include "support/stock_plants.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 namespace {
 
@@ -27,4 +27,4 @@ void PlantStockWater(ImageBuilder& b) {
     b.PlantBytes(kWaterBlockB, StockWaterCode(kWaterBlockBBytes, kWaterBlockB, kWaterStockProbeB));
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -11,7 +11,7 @@
 
 #include "core/path_text.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 #ifdef _WIN32
 // Windows has no mkdtemp: a random name is tried until a folder is made that was not there.
@@ -82,4 +82,4 @@ bool PrintUsageIfAsked(int argc, char** argv, const char* usage) {
     return false;
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

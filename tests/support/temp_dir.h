@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace quindle::testing {
+namespace quindle::test {
 
 class TempDir {
 public:
@@ -34,4 +34,4 @@ int WriteFileForTool(const char* name, std::span<const std::uint8_t> bytes);
 // printed on standard output, so that no file is ever made under such a name.
 bool PrintUsageIfAsked(int argc, char** argv, const char* usage);
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -14,10 +14,10 @@
 namespace quindle {
 namespace {
 
-using testing::Decoded;
-using testing::Disassembler;
-using testing::Emulator;
-using testing::Layout;
+using test::Decoded;
+using test::Disassembler;
+using test::Emulator;
+using test::Layout;
 
 // One rewrite of a grid instruction by the first update, found by running the redirect table
 // with the image's own search (its matching rule) over a copy of the stock bytes. Row 10
@@ -105,7 +105,7 @@ std::map<std::int32_t, Rewrite> LastRewrites(const std::vector<Rewrite>& rewrite
 }
 
 TEST_P(RedirectedGrid, EveryRewrittenInstructionReadsItsMemberOfTheSharedTriple) {
-    auto [builder, image] = testing::OpenStockImage(GetParam().variant, GetParam().length);
+    auto [builder, image] = test::OpenStockImage(GetParam().variant, GetParam().length);
     const std::vector<std::uint8_t> before = image.ImageData();
     WriteBounds(image, 2000, -2000, 1600, -2400, 80);
     const std::vector<std::uint8_t>& after = image.ImageData();
@@ -171,7 +171,7 @@ private:
 class GridArithmetic : public RedirectedGrid {};
 
 TEST_P(GridArithmetic, CornersAndCentreOfTheSquaredWorldLandOnTheGrid) {
-    const auto [builder, stock] = testing::OpenStockImage(GetParam().variant, GetParam().length);
+    const auto [builder, stock] = test::OpenStockImage(GetParam().variant, GetParam().length);
     const auto standing = LastRewrites(RedirectReplay(stock.ImageData(), stock.IsSizeVariant()).Run());
     for (const World& w : kWorlds) {
         SCOPED_TRACE("N " + std::to_string(w.north) + " S " + std::to_string(w.south) + " E " +
@@ -220,9 +220,9 @@ TEST_P(GridArithmetic, CornersAndCentreOfTheSquaredWorldLandOnTheGrid) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, RedirectedGrid, ::testing::ValuesIn(testing::kLayouts), testing::LayoutName());
-INSTANTIATE_TEST_SUITE_P(Layouts, GridArithmetic, ::testing::ValuesIn(testing::kReferenceAddressLayouts),
-                         testing::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, RedirectedGrid, ::testing::ValuesIn(test::kLayouts), test::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, GridArithmetic, ::testing::ValuesIn(test::kReferenceAddressLayouts),
+                         test::LayoutName());
 
 }  // namespace
 }  // namespace quindle

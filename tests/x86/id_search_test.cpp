@@ -12,11 +12,11 @@
 namespace quindle {
 namespace {
 
-using testing::Decoded;
-using testing::DecodedStream;
-using testing::Disassembler;
-using testing::Emulator;
-using testing::Layout;
+using test::Decoded;
+using test::DecodedStream;
+using test::Disassembler;
+using test::Emulator;
+using test::Layout;
 
 constexpr std::int32_t kCodeEnd = kIdSearchPatchAddress + static_cast<std::int32_t>(kIdSearchPatch.size());
 // The two game routines the search code calls (reference layout): copy a name, compare two
@@ -33,7 +33,7 @@ struct Routines {
     std::uint32_t compareNames;
 };
 
-Routines RoutinesOf(const testing::ImageBuilder& builder) {
+Routines RoutinesOf(const test::ImageBuilder& builder) {
     return {static_cast<std::uint32_t>(builder.Shifted(kCopyName)), static_cast<std::uint32_t>(builder.Shifted(kCompareNames))};
 }
 // Where the code stores the index it found, relative to esi.
@@ -193,7 +193,7 @@ protected:
 };
 
 TEST_P(IdSearchCode, DecodesAndFindsNamesInTheMovedTableAfterEachUpdate) {
-    auto [builder, image] = testing::OpenStockImage(GetParam().variant, GetParam().length);
+    auto [builder, image] = test::OpenStockImage(GetParam().variant, GetParam().length);
     const std::int32_t e = image.ImageEnd();
     const Routines routines = RoutinesOf(builder);
 
@@ -229,12 +229,12 @@ TEST_P(IdSearchCode, DecodesAndFindsNamesInTheMovedTableAfterEachUpdate) {
     ExpectSearches(image, routines, secondTable, second.id);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, IdSearchCode, ::testing::ValuesIn(testing::kLayouts), testing::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, IdSearchCode, ::testing::ValuesIn(test::kLayouts), test::LayoutName());
 
 // The check has teeth: in variant 1 the calls as the block was first designed (reaching the
 // routines' reference-layout places) run into other code, and no name is found as it should be.
 TEST(IdSearchCodeInVariant1, TheDesignedCallDisplacementsAreCaught) {
-    auto [builder, image] = testing::OpenStockImage(Variant::Variant1);
+    auto [builder, image] = test::OpenStockImage(Variant::Variant1);
     const std::int32_t e = image.ImageEnd();
     const MapLimitValues v{4000, 385, 1210, 20000, 1385};
     PatchMapLimits(image, v.ide, v.tobj, v.twoDfx, v.id, v.txd);

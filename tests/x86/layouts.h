@@ -9,7 +9,7 @@
 
 #include "core/image.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 struct Layout {
     const char* name;  // letters and digits only: it names the test
@@ -46,4 +46,4 @@ struct LayoutName {
     std::string operator()(const Info& info) const { return info.param.name; }
 };
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -10,7 +10,7 @@
 
 #include "core/section_table.h"
 
-namespace quindle::testing {
+namespace quindle::test {
 
 std::vector<std::uint8_t> GameBytes(const ExecutableImage& image, std::int32_t address, std::int32_t count) {
     std::vector<std::uint8_t> bytes;
@@ -256,4 +256,4 @@ Emulator::Stop Emulator::RunToAnyOf(std::uint32_t begin, std::span<const std::ui
     return {std::nullopt, "the processor stopped at " + std::to_string(Register(UC_X86_REG_EIP)) + " before any exit"};
 }
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

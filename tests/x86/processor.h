@@ -14,7 +14,7 @@
 
 struct uc_struct;
 
-namespace quindle::testing {
+namespace quindle::test {
 
 // The bytes at a game address of the reference layout, translated onto the image's variant.
 std::vector<std::uint8_t> GameBytes(const ExecutableImage& image, std::int32_t address, std::int32_t count);
@@ -120,4 +120,4 @@ private:
     std::list<Hook> hooks_;
 };
 
-}  // namespace quindle::testing
+}  // namespace quindle::test

@@ -12,11 +12,11 @@
 namespace quindle {
 namespace {
 
-using testing::Decoded;
-using testing::DecodedStream;
-using testing::Disassembler;
-using testing::Emulator;
-using testing::Layout;
+using test::Decoded;
+using test::DecodedStream;
+using test::Disassembler;
+using test::Emulator;
+using test::Layout;
 
 // From the push through the last byte of the code the widening moves.
 constexpr std::int32_t kShortLength = kStreamingBlockLast + 1 - kStreamingPush;
@@ -38,7 +38,7 @@ void ExpectPush(const Decoded& d, std::int32_t size, std::int64_t value) {
     EXPECT_EQ(d.mnemonic, "push") << d.Text();
     EXPECT_EQ(d.size, size) << d.Text();
     ASSERT_EQ(d.operandList.size(), 1u) << d.Text();
-    EXPECT_EQ(d.operandList[0].kind, testing::DecodedOperand::Kind::Immediate) << d.Text();
+    EXPECT_EQ(d.operandList[0].kind, test::DecodedOperand::Kind::Immediate) << d.Text();
     // The processor sign-extends a push's operand; the count is read unsigned.
     EXPECT_EQ(static_cast<std::uint32_t>(d.operandList[0].immediate), static_cast<std::uint32_t>(value)) << d.Text();
 }
@@ -72,7 +72,7 @@ void ExpectMovedIntact(const DecodedStream& before, const DecodedStream& after, 
 }
 
 TEST_P(WidenedPush, TheMovedCodeDecodesAsBeforeThreeBytesHigher) {
-    auto [builder, image] = testing::OpenStockImage(GetParam().variant, GetParam().length);
+    auto [builder, image] = test::OpenStockImage(GetParam().variant, GetParam().length);
     const DecodedStream before = Decode(image, kShortLength);
     ASSERT_FALSE(before.instructions.empty());
     ExpectPush(before.instructions[0], 2, ReadStreamingMemory(image));
@@ -171,7 +171,7 @@ private:
 };
 
 TEST_P(WidenedPush, TheProcessorRunsTheWidenedCodeIntoEachRoutineAndBack) {
-    auto [builder, image] = testing::OpenStockImage(GetParam().variant, GetParam().length);
+    auto [builder, image] = test::OpenStockImage(GetParam().variant, GetParam().length);
     // The calls as the stock code makes them; after the widening each returns 3 bytes higher
     // and reaches the same routine.
     std::vector<StockCall> calls;
@@ -195,7 +195,7 @@ TEST_P(WidenedPush, TheProcessorRunsTheWidenedCodeIntoEachRoutineAndBack) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, WidenedPush, ::testing::ValuesIn(testing::kLayouts), testing::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, WidenedPush, ::testing::ValuesIn(test::kLayouts), test::LayoutName());
 
 }  // namespace
 }  // namespace quindle

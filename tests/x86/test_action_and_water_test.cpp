@@ -15,11 +15,11 @@
 namespace quindle {
 namespace {
 
-using testing::Decoded;
-using testing::DecodedStream;
-using testing::Disassembler;
-using testing::Emulator;
-using testing::Layout;
+using test::Decoded;
+using test::DecodedStream;
+using test::Disassembler;
+using test::Emulator;
+using test::Layout;
 
 class RewrittenCode : public ::testing::TestWithParam<Layout> {
 protected:
@@ -41,7 +41,7 @@ void ExpectLoadOf(const Disassembler& d, const ExecutableImage& image, std::int3
 }
 
 TEST_P(RewrittenCode, TheTestActionsSitesStayLoadsOfTheNewConstants) {
-    auto [builder, image] = testing::OpenStockImage(GetParam().variant, GetParam().length);
+    auto [builder, image] = test::OpenStockImage(GetParam().variant, GetParam().length);
     for (const TestActionList& list : kTestActionLists) {
         for (const std::int32_t site : list.Sites()) ExpectLoadOf(disassembler_, image, site, kTestActionOldTarget);
     }
@@ -99,7 +99,7 @@ void ExpectClampBlock(const Disassembler& d, const ExecutableImage& image, const
             EXPECT_EQ(i.size, 5) << "the compare with a 32-bit immediate";
         }
         const bool store = i.mnemonic == "mov" && i.operandList.size() == 2 &&
-                           i.operandList[1].kind == testing::DecodedOperand::Kind::Immediate;
+                           i.operandList[1].kind == test::DecodedOperand::Kind::Immediate;
         if (store && i.operandList[1].immediate == 0) setToZero.push_back(i.operands.substr(0, i.operands.find(',')));
         if (store && i.operandList[1].immediate == 31) setTo31.push_back(i.operands.substr(0, i.operands.find(',')));
         if (i.mnemonic == "xor" && i.operandList.size() == 2 && i.operandList[0].reg == i.operandList[1].reg &&
@@ -115,7 +115,7 @@ void ExpectClampBlock(const Disassembler& d, const ExecutableImage& image, const
 }
 
 TEST_P(RewrittenCode, BothWaterClampBlocksDecodeAsClampsOfTheirFourValues) {
-    auto [builder, image] = testing::OpenStockImage(GetParam().variant, GetParam().length);
+    auto [builder, image] = test::OpenStockImage(GetParam().variant, GetParam().length);
     ASSERT_EQ(PatchWaterClamps(image), WaterCode::Unpatched);
     const std::array<ClampBlock, 2> blocks{{
         {"block A", kWaterBlockA, static_cast<std::int32_t>(kWaterBlockABytes.size()), 8, 3,
@@ -126,7 +126,7 @@ TEST_P(RewrittenCode, BothWaterClampBlocksDecodeAsClampsOfTheirFourValues) {
     for (const ClampBlock& block : blocks) ExpectClampBlock(disassembler_, image, block);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, RewrittenCode, ::testing::ValuesIn(testing::kLayouts), testing::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, RewrittenCode, ::testing::ValuesIn(test::kLayouts), test::LayoutName());
 
 // ---- Run by the processor ---------------------------------------------------------------------
 
@@ -146,7 +146,7 @@ class TestActionRun : public ::testing::TestWithParam<Layout> {};
 
 // Each rewritten reader, run at its place, loads the constant the action stored for it.
 TEST_P(TestActionRun, EachReaderLoadsItsNewConstant) {
-    auto [builder, image] = testing::OpenStockImage(GetParam().variant, GetParam().length);
+    auto [builder, image] = test::OpenStockImage(GetParam().variant, GetParam().length);
     RunTestAction(image);
     Emulator emulator(image);
     emulator.Map(kScratchCode, 0x1000);
@@ -179,8 +179,8 @@ TEST_P(TestActionRun, EachReaderLoadsItsNewConstant) {
     EXPECT_EQ(loaded(kTestActionOptionalSite), 3072.0f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, TestActionRun, ::testing::ValuesIn(testing::kReferenceAddressLayouts),
-                         testing::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, TestActionRun, ::testing::ValuesIn(test::kReferenceAddressLayouts),
+                         test::LayoutName());
 
 // One value a clamp block forces into 0..31: on the stack at esp + offset, or in a register.
 struct ClampSlot {
@@ -207,7 +207,7 @@ const std::array<ClampProgram, 2> kClampPrograms{{
 // value with 0, whose flags the block's first jump reads) to one of its two exits.
 class ClampRun {
 public:
-    ClampRun(const ExecutableImage& image, const testing::ImageBuilder& builder, const ClampProgram& program)
+    ClampRun(const ExecutableImage& image, const test::ImageBuilder& builder, const ClampProgram& program)
         : emulator_(image), program_(program) {
         emulator_.Map(kScratchCode, 0x1000);
         emulator_.Map(kScratchStack, 0x1000);
@@ -224,7 +224,7 @@ public:
     std::uint32_t LowExit() const { return end_ + static_cast<std::uint32_t>(program_.exitAfterEnd); }
 
     struct Result {
-        testing::Emulator::Stop stop;
+        test::Emulator::Stop stop;
         std::array<std::int32_t, 4> values;
     };
 
@@ -266,7 +266,7 @@ class RunWaterClamps : public ::testing::TestWithParam<Layout> {};
 // exit its last value calls for. The last value at 31 or above is left to the game's code right
 // after the block, which the block reaches with it unchanged.
 TEST_P(RunWaterClamps, EveryValueReachesTheGamesCodeClamped) {
-    auto [builder, image] = testing::OpenStockImage(GetParam().variant, GetParam().length);
+    auto [builder, image] = test::OpenStockImage(GetParam().variant, GetParam().length);
     ASSERT_EQ(PatchWaterClamps(image), WaterCode::Unpatched);
     constexpr std::array<std::int32_t, 8> kInputs{INT32_MIN, -1, 0, 1, 30, 31, 32, INT32_MAX};
     constexpr std::array<std::int32_t, 4> kInside{7, 19, 3, 25};
@@ -291,7 +291,7 @@ TEST_P(RunWaterClamps, EveryValueReachesTheGamesCodeClamped) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, RunWaterClamps, ::testing::ValuesIn(testing::kLayouts), testing::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, RunWaterClamps, ::testing::ValuesIn(test::kLayouts), test::LayoutName());
 
 }  // namespace
 }  // namespace quindle
