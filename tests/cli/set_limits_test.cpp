@@ -15,10 +15,9 @@ namespace {
 
 using test::ImageBuilder;
 using test::ProcessResult;
+using test::RunCli;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
-
-ProcessResult Cli(const std::vector<std::string>& args) { return test::RunProcess(test::CliProgram(), args); }
 
 // The image as the open leaves it: what `set` starts from and saves with its changes.
 std::vector<std::uint8_t> Opened(const ImageBuilder& builder) {
@@ -45,7 +44,7 @@ TEST_F(CliSetLimits, EachGroupWritesWhatTheWindowWouldInEveryVariantAndLength) {
         for (std::int32_t length : {0, kSizeVariantLength}) {
             SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
             Write(ImageBuilder({.variant = variant, .fileSize = length}));
-            const ProcessResult r = Cli({"set", exe, "--ipl-static", "9000", "--ipl-dynamic", "4000",
+            const ProcessResult r = RunCli({"set", exe, "--ipl-static", "9000", "--ipl-dynamic", "4000",
                                          "--draw-distance", "1234.5", "--streaming-mb", "64", "--ptr-nodes", "60000",
                                          "--entry-nodes", "3300", "--col-models", "4500", "--object-nodes", "470"});
             ASSERT_EQ(r.exitCode, 0) << r.err;
@@ -59,7 +58,7 @@ TEST_F(CliSetLimits, EachGroupWritesWhatTheWindowWouldInEveryVariantAndLength) {
             const auto nodes = r.out.find("nodes: ");
             EXPECT_TRUE(ipl < streaming && streaming < nodes && nodes != std::string::npos) << r.out;
 
-            const auto json = nlohmann::json::parse(Cli({"show", exe, "--json"}).out);
+            const auto json = nlohmann::json::parse(RunCli({"show", exe, "--json"}).out);
             EXPECT_EQ(json["ipl"], nlohmann::json::parse(R"({"static":9000,"dynamic":4000,"draw_distance":1234.5})"));
             EXPECT_EQ(json["streaming_mb"], 64);
             EXPECT_EQ(json["nodes"], nlohmann::json::parse(R"({"ptr":60000,"entry":3300,"col":4500,"obj":470})"));
@@ -71,7 +70,7 @@ TEST_F(CliSetLimits, EachGroupWritesWhatTheWindowWouldInEveryVariantAndLength) {
 // only the two numbers.
 TEST_F(CliSetLimits, KeptValuesAndALaterStreamingUpdate) {
     Write(ImageBuilder({.variant = Variant::Variant3}));
-    ASSERT_EQ(Cli({"set", exe, "--draw-distance", "10000", "--entry-nodes", "4e3", "--streaming-mb", "2048"}).exitCode,
+    ASSERT_EQ(RunCli({"set", exe, "--draw-distance", "10000", "--entry-nodes", "4e3", "--streaming-mb", "2048"}).exitCode,
               0);
     auto expected = test::ExpectIplUpdate(builder, opened, 7000, 2340, 10000.0f);
     expected = test::ExpectStreamingUpdate(builder, expected, 2048, true);
@@ -81,7 +80,7 @@ TEST_F(CliSetLimits, KeptValuesAndALaterStreamingUpdate) {
     // The saved file already holds the page the open adds; the next open adds another.
     ExecutableImage reopened(ReadFileBytes(exe));
     ReadCurrentValues(reopened);
-    const ProcessResult r = Cli({"set", exe, "--streaming-mb", "100"});
+    const ProcessResult r = RunCli({"set", exe, "--streaming-mb", "100"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFileBytes(exe), test::ExpectStreamingUpdate(builder, reopened.ImageData(), 100, false));
 }
@@ -112,7 +111,7 @@ TEST_F(CliSetLimits, InvalidValuesWriteNothing) {
         SCOPED_TRACE(c.message);
         std::vector<std::string> args{"set", exe};
         args.insert(args.end(), c.options.begin(), c.options.end());
-        const ProcessResult r = Cli(args);
+        const ProcessResult r = RunCli(args);
         EXPECT_EQ(r.exitCode, 1);
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         EXPECT_EQ(ReadFileBytes(exe), onDisk);

@@ -4,6 +4,7 @@
 
 #include "core/map_limits.h"
 #include "core/open_sequence.h"
+#include "cli_fixture.h"
 #include "support/image_builder.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -12,10 +13,9 @@ namespace quindle {
 namespace {
 
 using test::ProcessResult;
+using test::RunCli;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
-
-ProcessResult Cli(const std::vector<std::string>& args) { return test::RunProcess(test::CliProgram(), args); }
 
 // What the window would hold after opening `bytes` and updating the map limits, and by how much
 // the update grew the image.
@@ -33,25 +33,19 @@ Updated MapUpdated(std::vector<std::uint8_t> bytes, const MapLimitValues& v) {
 }
 
 nlohmann::json ShownMap(const std::string& exe) {
-    const ProcessResult show = Cli({"show", exe, "--json"});
+    const ProcessResult show = RunCli({"show", exe, "--json"});
     EXPECT_EQ(show.exitCode, 0) << show.err;
     return nlohmann::json::parse(show.out)["map"];
 }
 
-class CliSetMap : public ::testing::Test {
+class CliSetMap : public test::StockExecutableTest {
 protected:
-    void SetUp() override {
-        stock_ = test::BuildStockImage(Variant::Variant4);
-        WriteFileBytes(exe_, stock_);
-    }
-    test::TempDir dir_;
-    std::string exe_ = (dir_ / "gta-vc.exe").string();
-    std::vector<std::uint8_t> stock_;
+    CliSetMap() : StockExecutableTest(Variant::Variant4) {}
 };
 
 // The limits not given keep the executable's values; a second run starts from the first one's file.
 TEST_F(CliSetMap, WritesWhatTheWindowWouldAndShowReadsItBack) {
-    const ProcessResult r = Cli({"set", exe_, "--ide", "10000", "--ids", "20000", "--txds", "5000"});
+    const ProcessResult r = RunCli({"set", exe_, "--ide", "10000", "--ids", "20000", "--txds", "5000"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const Updated first = MapUpdated(stock_, {10000, 385, 1210, 20000, 5000});
     EXPECT_EQ(ReadFileBytes(exe_), first.bytes);
@@ -59,7 +53,7 @@ TEST_F(CliSetMap, WritesWhatTheWindowWouldAndShowReadsItBack) {
     EXPECT_EQ(r.out.rfind("map: ", 0), 0u) << r.out;
     EXPECT_EQ(ShownMap(exe_), nlohmann::json::parse(R"({"ide":10000,"tobj":385,"2dfx":1210,"ids":20000,"txds":5000})"));
 
-    const ProcessResult again = Cli({"set", exe_, "--ide", "5000", "--tobj", "1000", "--2dfx", "4e3"});
+    const ProcessResult again = RunCli({"set", exe_, "--ide", "5000", "--tobj", "1000", "--2dfx", "4e3"});
     ASSERT_EQ(again.exitCode, 0) << again.err;
     EXPECT_EQ(ReadFileBytes(exe_), MapUpdated(first.bytes, {5000, 1000, 4000, 20000, 5000}).bytes);
     EXPECT_EQ(ShownMap(exe_), nlohmann::json::parse(R"({"ide":5000,"tobj":1000,"2dfx":4000,"ids":20000,"txds":5000})"));
@@ -71,7 +65,7 @@ TEST_F(CliSetMap, BadValuesWriteNothing) {
         {"--txds", "30001"}, {"--ide", "4000.5"}, {"--txds", "many"},
     };
     for (const auto& c : cases) {
-        const ProcessResult r = Cli({"set", exe_, c[0], c[1]});
+        const ProcessResult r = RunCli({"set", exe_, c[0], c[1]});
         EXPECT_EQ(r.exitCode, 1) << c[0] << " " << c[1];
         EXPECT_NE(r.err.find("One or more limits are invalid or out of range."), std::string::npos) << r.err;
         EXPECT_EQ(ReadFileBytes(exe_), stock_);
@@ -84,7 +78,7 @@ TEST_F(CliSetMap, AlteredSiteIsRefusedUntouched) {
     builder.PokeInt(builder.OffsetOf(0x55FA42), 264188);
     const auto altered = builder.Build();
     WriteFileBytes(exe_, altered);
-    const ProcessResult r = Cli({"set", exe_, "--ide", "10000", "--ids", "20000", "--txds", "5000"});
+    const ProcessResult r = RunCli({"set", exe_, "--ide", "10000", "--ids", "20000", "--txds", "5000"});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("ERROR: 0x55FA42 is NOT a valid offset! Quitting..."), std::string::npos) << r.err;
     EXPECT_EQ(ReadFileBytes(exe_), altered);
@@ -100,12 +94,12 @@ TEST_F(CliSetMap, MissingAnchorMattersOnlyToTheMapGroup) {
     for (const auto& args : {std::vector<std::string>{"set", exe_, "--ids", "7000"},
                              std::vector<std::string>{"set", exe_, "--ide", "4000", "--tobj", "400", "--2dfx", "1300",
                                                       "--ids", "7000", "--txds", "1400"}}) {
-        const ProcessResult r = Cli(args);
+        const ProcessResult r = RunCli(args);
         EXPECT_EQ(r.exitCode, 3) << r.err;
         EXPECT_FALSE(r.err.empty());
         EXPECT_EQ(ReadFileBytes(exe_), damaged);
     }
-    EXPECT_EQ(Cli({"set", exe_, "--north", "3000"}).exitCode, 0);
+    EXPECT_EQ(RunCli({"set", exe_, "--north", "3000"}).exitCode, 0);
 }
 
 }  // namespace

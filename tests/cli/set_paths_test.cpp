@@ -5,6 +5,7 @@
 #include "core/bounds.h"
 #include "core/open_sequence.h"
 #include "core/paths_ipl.h"
+#include "cli_fixture.h"
 #include "support/image_builder.h"
 #include "support/paths_samples.h"
 #include "support/run_process.h"
@@ -14,18 +15,17 @@ namespace quindle {
 namespace {
 
 using test::ProcessResult;
+using test::RunCli;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
 
-ProcessResult Cli(const std::vector<std::string>& args) { return test::RunProcess(test::CliProgram(), args); }
-
 std::vector<std::uint8_t> Bytes(std::string_view text) { return {text.begin(), text.end()}; }
 
-class CliFitPaths : public ::testing::Test {
+class CliFitPaths : public test::StockExecutableTest {
 protected:
+    CliFitPaths() : StockExecutableTest(Variant::Variant3) {}
     void SetUp() override {
-        stock_ = test::BuildStockImage(Variant::Variant3);
-        WriteFileBytes(exe_, stock_);
+        StockExecutableTest::SetUp();
         WritePaths(test::kSamplePaths);
     }
     void WritePaths(std::string_view text) {
@@ -43,18 +43,15 @@ protected:
         return ReadPathMultiplier(image);
     }
 
-    test::TempDir dir_;
-    std::string exe_ = (dir_ / "gta-vc.exe").string();
     std::string paths_ = (dir_ / "paths.ipl").string();
     std::string backup_ = (dir_ / "paths.bak").string();
-    std::vector<std::uint8_t> stock_;
     std::vector<std::uint8_t> paths_bytes_;
 };
 
 // With the window's bounds update first, the file is the one the window writes (the same literal
 // holds the window's test), the backup the file as it was, and the executable the window's image.
 TEST_F(CliFitPaths, AfterTheBoundsLikeTheWindow) {
-    const ProcessResult r = Cli({"set", exe_, "--north", "4000", "--south", "-4000", "--east", "3000", "--west",
+    const ProcessResult r = RunCli({"set", exe_, "--north", "4000", "--south", "-4000", "--east", "3000", "--west",
                                  "-3000", "--height", "500", "--fit-paths", paths_, "--paths-backup", backup_});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFileBytes(paths_), Bytes(test::kSamplePathsAt8000));
@@ -72,7 +69,7 @@ TEST_F(CliFitPaths, AfterTheBoundsLikeTheWindow) {
 
 TEST_F(CliFitPaths, OnItsOwnWithTheBoundsTheExecutableHolds) {
     WritePaths("1, -1, 0, 36, -1312, 60, 0, 1, 1, 0, 0, 1\n");
-    const ProcessResult r = Cli({"set", exe_, "--fit-paths", paths_, "--paths-backup", backup_});
+    const ProcessResult r = RunCli({"set", exe_, "--fit-paths", paths_, "--paths-backup", backup_});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFileBytes(paths_), Bytes("#16.00000\r\n\t1, -1, 0, 36.00000, -1312.000, 60.00000, 0, 1, 1, 0, 0, 1\r\n"));
     EXPECT_EQ(WrittenMultiplier(), 0.0625f);
@@ -81,7 +78,7 @@ TEST_F(CliFitPaths, OnItsOwnWithTheBoundsTheExecutableHolds) {
 }
 
 TEST_F(CliFitPaths, DryRunWritesNoFile) {
-    const ProcessResult r = Cli({"set", exe_, "--north", "4000", "--fit-paths", paths_, "--paths-backup", backup_,
+    const ProcessResult r = RunCli({"set", exe_, "--north", "4000", "--fit-paths", paths_, "--paths-backup", backup_,
                                  "--dry-run"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     ExpectNothingWritten();
@@ -116,7 +113,7 @@ TEST_F(CliFitPaths, WhatCannotBeFittedWritesNothing) {
         WritePaths(c.paths);
         std::vector<std::string> args{"set", exe_};
         args.insert(args.end(), c.args.begin(), c.args.end());
-        const ProcessResult r = Cli(args);
+        const ProcessResult r = RunCli(args);
         EXPECT_EQ(r.exitCode, c.exitCode) << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
         ExpectNothingWritten();

@@ -4,6 +4,7 @@
 
 #include "core/bounds.h"
 #include "core/open_sequence.h"
+#include "cli_fixture.h"
 #include "support/image_builder.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -12,10 +13,9 @@ namespace quindle {
 namespace {
 
 using test::ProcessResult;
+using test::RunCli;
 using test::ReadFileBytes;
 using test::WriteFileBytes;
-
-ProcessResult Cli(const std::vector<std::string>& args) { return test::RunProcess(test::CliProgram(), args); }
 
 // What the window would hold after opening `bytes` and updating the boundaries.
 std::vector<std::uint8_t> BoundsUpdated(std::vector<std::uint8_t> bytes, float n, float s, float e, float w, float h) {
@@ -25,20 +25,14 @@ std::vector<std::uint8_t> BoundsUpdated(std::vector<std::uint8_t> bytes, float n
     return image.ImageData();
 }
 
-class CliSet : public ::testing::Test {
+class CliSet : public test::StockExecutableTest {
 protected:
-    void SetUp() override {
-        stock_ = test::BuildStockImage(Variant::Variant2);
-        WriteFileBytes(exe_, stock_);
-    }
-    test::TempDir dir_;
-    std::string exe_ = (dir_ / "gta-vc.exe").string();
-    std::vector<std::uint8_t> stock_;
+    CliSet() : StockExecutableTest(Variant::Variant2) {}
 };
 
 TEST_F(CliSet, BoundsWriteExactlyWhatTheWindowWouldAndShowReadsThemBack) {
     const ProcessResult r =
-        Cli({"set", exe_, "--north", "4000", "--south", "-4000", "--east", "3000", "--west", "-3000", "--height", "500"});
+        RunCli({"set", exe_, "--north", "4000", "--south", "-4000", "--east", "3000", "--west", "-3000", "--height", "500"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto written = ReadFileBytes(exe_);
     EXPECT_EQ(written, BoundsUpdated(stock_, 4000, -4000, 3000, -3000, 500));
@@ -61,7 +55,7 @@ TEST_F(CliSet, BoundsWriteExactlyWhatTheWindowWouldAndShowReadsThemBack) {
     EXPECT_NE(r.out.find(" bytes changed\n"), std::string::npos);
     EXPECT_NE(r.out.find("written to " + exe_), std::string::npos);
 
-    const ProcessResult show = Cli({"show", exe_, "--json"});
+    const ProcessResult show = RunCli({"show", exe_, "--json"});
     const auto json = nlohmann::json::parse(show.out);
     EXPECT_EQ(json["bounds"], nlohmann::json::parse(
         R"({"north":4000.0,"south":-4000.0,"east":4000.0,"west":-4000.0,"height":500.0})"));
@@ -70,10 +64,10 @@ TEST_F(CliSet, BoundsWriteExactlyWhatTheWindowWouldAndShowReadsThemBack) {
 
 // Options not given keep the exact stored values, not the field's two-decimal text.
 TEST_F(CliSet, OtherValuesOfTheGroupAreKept) {
-    ASSERT_EQ(Cli({"set", exe_, "--north", "2000.004", "--south=-2000.006", "--east", "1600",
+    ASSERT_EQ(RunCli({"set", exe_, "--north", "2000.004", "--south=-2000.006", "--east", "1600",
                    "--west", "-2400", "--height", "80"}).exitCode, 0);
     const auto once = ReadFileBytes(exe_);
-    ASSERT_EQ(Cli({"set", exe_, "--height", "4e3"}).exitCode, 0);
+    ASSERT_EQ(RunCli({"set", exe_, "--height", "4e3"}).exitCode, 0);
     ExecutableImage image(once);
     const Bounds stored = *ReadCurrentValues(image).bounds;
     EXPECT_NE(stored.east, 1600.0f) << "the first run squared the world";
@@ -84,17 +78,17 @@ TEST_F(CliSet, OtherValuesOfTheGroupAreKept) {
 TEST_F(CliSet, OutputBackupAndDryRun) {
     const auto backup = (dir_ / "gta-vc.bak").string();
     const auto output = (dir_ / "new.exe").string();
-    ASSERT_EQ(Cli({"set", exe_, "--north", "5000", "--dry-run"}).exitCode, 0);
+    ASSERT_EQ(RunCli({"set", exe_, "--north", "5000", "--dry-run"}).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(exe_), stock_);
 
-    const ProcessResult r = Cli({"set", exe_, "--north", "5000", "--output", output, "--backup", backup});
+    const ProcessResult r = RunCli({"set", exe_, "--north", "5000", "--output", output, "--backup", backup});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     EXPECT_EQ(ReadFileBytes(exe_), stock_);
     EXPECT_EQ(ReadFileBytes(backup), stock_);
     EXPECT_EQ(ReadFileBytes(output), BoundsUpdated(stock_, 5000, -2000, 1600, -2400, 80));
 
     // In place, the backup holds the file as it was on disk before this run.
-    ASSERT_EQ(Cli({"set", output, "--north", "6000", "--backup", backup}).exitCode, 0);
+    ASSERT_EQ(RunCli({"set", output, "--north", "6000", "--backup", backup}).exitCode, 0);
     EXPECT_EQ(ReadFileBytes(backup), BoundsUpdated(stock_, 5000, -2000, 1600, -2400, 80));
 }
 
@@ -115,12 +109,12 @@ TEST_F(CliSet, BadValuesAndUsageWriteNothing) {
         {{"set", (dir_ / "missing.exe").string(), "--north", "4000"}, 2},
     };
     for (const Case& c : cases) {
-        const ProcessResult r = Cli(c.args);
+        const ProcessResult r = RunCli(c.args);
         EXPECT_EQ(r.exitCode, c.exitCode) << c.args.back() << ": " << r.err;
         EXPECT_FALSE(r.err.empty());
         EXPECT_EQ(ReadFileBytes(exe_), stock_);
     }
-    const ProcessResult r = Cli({"set", exe_, "--north", "1999"});
+    const ProcessResult r = RunCli({"set", exe_, "--north", "1999"});
     EXPECT_NE(r.err.find("One or more boundaries are invalid or out of range."), std::string::npos) << r.err;
 }
 
@@ -130,7 +124,7 @@ TEST_F(CliSet, AnExecutableWithoutTheAnchorsIsRefusedUntouched) {
     builder.Poke(builder.OffsetOf(test::kBuiltInsetAnchor50) + 2, broken);
     const auto damaged = builder.Build();
     WriteFileBytes(exe_, damaged);
-    const ProcessResult r = Cli({"set", exe_, "--north", "4000", "--backup", (dir_ / "b.bak").string()});
+    const ProcessResult r = RunCli({"set", exe_, "--north", "4000", "--backup", (dir_ / "b.bak").string()});
     EXPECT_EQ(r.exitCode, 3);
     EXPECT_NE(r.err.find("InsetAnchor50"), std::string::npos) << r.err;
     EXPECT_EQ(ReadFileBytes(exe_), damaged);

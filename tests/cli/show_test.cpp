@@ -11,10 +11,7 @@ namespace quindle {
 namespace {
 
 using test::ProcessResult;
-
-ProcessResult Cli(const std::vector<std::string>& args) {
-    return test::RunProcess(test::CliProgram(), args);
-}
+using test::RunCli;
 
 TEST(CliShow, JsonOfEveryVariantAndLength) {
     test::TempDir dir;
@@ -22,7 +19,7 @@ TEST(CliShow, JsonOfEveryVariantAndLength) {
         for (std::int32_t length : {0, kSizeVariantLength}) {
             const auto path = (dir / "gta-vc.exe").string();
             test::WriteFileBytes(path, test::BuildStockImage(variant, length));
-            const ProcessResult r = Cli({"show", path, "--json"});
+            const ProcessResult r = RunCli({"show", path, "--json"});
             ASSERT_EQ(r.exitCode, 0) << r.err;
             const auto json = nlohmann::json::parse(r.out);
             EXPECT_EQ(json["file"], path);
@@ -48,7 +45,7 @@ TEST(CliShow, FloatsRoundTripAndMissingAnchorsAreNull) {
     builder.PlantFloat(test::kBuiltBoundsAnchor + kBoundsWestAt, -2400.5f);
     builder.PlantFloat(test::kBuiltBoundsAnchor + kBoundsNorthAt, 0.02f);
     test::WriteFileBytes(dir / "gta-vc.exe", builder.Build());
-    const ProcessResult r = Cli({"show", (dir / "gta-vc.exe").string(), "--json"});
+    const ProcessResult r = RunCli({"show", (dir / "gta-vc.exe").string(), "--json"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto json = nlohmann::json::parse(r.out);
     EXPECT_EQ(json["bounds"]["west"].get<double>(), -2400.5);
@@ -62,7 +59,7 @@ TEST(CliShow, FloatsRoundTripAndMissingAnchorsAreNull) {
 TEST(CliShow, TextOutputNamesEveryGroup) {
     test::TempDir dir;
     test::WriteFileBytes(dir / "gta-vc.exe", test::BuildStockImage(Variant::Variant3));
-    const ProcessResult r = Cli({"show", (dir / "gta-vc.exe").string()});
+    const ProcessResult r = RunCli({"show", (dir / "gta-vc.exe").string()});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     for (const char* expected : {"variant:     variant3", "N 2000  S -2000  E 1600  W -2400  Z 80",
                                  "IDE 3885  TOBJ 385  2dfx 1210  ID 6500  TXD 1385", "STC 7000  DYN 2340  DRW 300",
@@ -89,21 +86,21 @@ TEST(CliShow, BadFilesExitWithAMessage) {
     };
     for (const Case& c : cases) {
         test::WriteFileBytes(dir / c.name, c.bytes);
-        const ProcessResult r = Cli({"show", (dir / c.name).string(), "--json"});
+        const ProcessResult r = RunCli({"show", (dir / c.name).string(), "--json"});
         EXPECT_EQ(r.exitCode, c.exitCode) << c.name << ": " << r.err;
         EXPECT_FALSE(r.err.empty()) << c.name;
         EXPECT_TRUE(r.out.empty()) << c.name;
     }
-    const ProcessResult missing = Cli({"show", (dir / "missing.exe").string()});
+    const ProcessResult missing = RunCli({"show", (dir / "missing.exe").string()});
     EXPECT_EQ(missing.exitCode, 2);
     EXPECT_NE(missing.err.find("cannot read"), std::string::npos);
 }
 
 TEST(CliShow, Usage) {
-    EXPECT_EQ(Cli({}).exitCode, 1);
-    EXPECT_EQ(Cli({"show"}).exitCode, 1);
-    EXPECT_EQ(Cli({"frobnicate"}).exitCode, 1);
-    const ProcessResult help = Cli({"--help"});
+    EXPECT_EQ(RunCli({}).exitCode, 1);
+    EXPECT_EQ(RunCli({"show"}).exitCode, 1);
+    EXPECT_EQ(RunCli({"frobnicate"}).exitCode, 1);
+    const ProcessResult help = RunCli({"--help"});
     EXPECT_EQ(help.exitCode, 0);
     EXPECT_NE(help.out.find("show"), std::string::npos);
 }
