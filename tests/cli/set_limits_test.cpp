@@ -7,6 +7,7 @@
 #include "core/open_sequence.h"
 #include "support/expected_limits.h"
 #include "support/image_builder.h"
+#include "support/layouts.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -39,32 +40,33 @@ protected:
     std::vector<std::uint8_t> opened;
 };
 
-TEST_F(CliSetLimits, EachGroupWritesWhatTheWindowWouldInEveryVariantAndLength) {
-    for (Variant variant : test::kAllVariants) {
-        for (std::int32_t length : {0, kSizeVariantLength}) {
-            SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
-            Write(ImageBuilder({.variant = variant, .fileSize = length}));
-            const ProcessResult r = RunCli({"set", exe, "--ipl-static", "9000", "--ipl-dynamic", "4000",
-                                         "--draw-distance", "1234.5", "--streaming-mb", "64", "--ptr-nodes", "60000",
-                                         "--entry-nodes", "3300", "--col-models", "4500", "--object-nodes", "470"});
-            ASSERT_EQ(r.exitCode, 0) << r.err;
-            auto expected = test::ExpectIplUpdate(builder, opened, 9000, 4000, 1234.5f);
-            expected = test::ExpectStreamingUpdate(builder, expected, 64, true);
-            expected = test::ExpectNodeUpdate(builder, expected, {60000, 3300, 4500, 470});
-            EXPECT_EQ(ReadFileBytes(exe), expected);
-            // Applied in the order ipl, streaming, nodes.
-            const auto ipl = r.out.find("ipl: ");
-            const auto streaming = r.out.find("streaming: ");
-            const auto nodes = r.out.find("nodes: ");
-            EXPECT_TRUE(ipl < streaming && streaming < nodes && nodes != std::string::npos) << r.out;
+class CliSetLimitsInLayouts : public CliSetLimits, public ::testing::WithParamInterface<test::Layout> {};
 
-            const auto json = nlohmann::json::parse(RunCli({"show", exe, "--json"}).out);
-            EXPECT_EQ(json["ipl"], nlohmann::json::parse(R"({"static":9000,"dynamic":4000,"draw_distance":1234.5})"));
-            EXPECT_EQ(json["streaming_mb"], 64);
-            EXPECT_EQ(json["nodes"], nlohmann::json::parse(R"({"ptr":60000,"entry":3300,"col":4500,"obj":470})"));
-        }
-    }
+TEST_P(CliSetLimitsInLayouts, EachGroupWritesWhatTheWindowWouldInEveryVariantAndLength) {
+    const Variant variant = GetParam().variant;
+    const std::int32_t length = GetParam().length;
+    Write(ImageBuilder({.variant = variant, .fileSize = length}));
+    const ProcessResult r = RunCli({"set", exe, "--ipl-static", "9000", "--ipl-dynamic", "4000",
+                                 "--draw-distance", "1234.5", "--streaming-mb", "64", "--ptr-nodes", "60000",
+                                 "--entry-nodes", "3300", "--col-models", "4500", "--object-nodes", "470"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    auto expected = test::ExpectIplUpdate(builder, opened, 9000, 4000, 1234.5f);
+    expected = test::ExpectStreamingUpdate(builder, expected, 64, true);
+    expected = test::ExpectNodeUpdate(builder, expected, {60000, 3300, 4500, 470});
+    EXPECT_EQ(ReadFileBytes(exe), expected);
+    // Applied in the order ipl, streaming, nodes.
+    const auto ipl = r.out.find("ipl: ");
+    const auto streaming = r.out.find("streaming: ");
+    const auto nodes = r.out.find("nodes: ");
+    EXPECT_TRUE(ipl < streaming && streaming < nodes && nodes != std::string::npos) << r.out;
+
+    const auto json = nlohmann::json::parse(RunCli({"show", exe, "--json"}).out);
+    EXPECT_EQ(json["ipl"], nlohmann::json::parse(R"({"static":9000,"dynamic":4000,"draw_distance":1234.5})"));
+    EXPECT_EQ(json["streaming_mb"], 64);
+    EXPECT_EQ(json["nodes"], nlohmann::json::parse(R"({"ptr":60000,"entry":3300,"col":4500,"obj":470})"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CliSetLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
 
 // Options not given keep the values the executable holds; a second streaming update writes
 // only the two numbers.

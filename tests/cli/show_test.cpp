@@ -4,6 +4,7 @@
 
 #include "core/bounds.h"
 #include "support/image_builder.h"
+#include "support/layouts.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
 
@@ -13,30 +14,32 @@ namespace {
 using test::ProcessResult;
 using test::RunCli;
 
-TEST(CliShow, JsonOfEveryVariantAndLength) {
+using CliShowInLayouts = test::InLayouts;
+
+TEST_P(CliShowInLayouts, JsonOfEveryVariantAndLength) {
+    const Variant variant = GetParam().variant;
+    const std::int32_t length = GetParam().length;
     test::TempDir dir;
-    for (Variant variant : test::kAllVariants) {
-        for (std::int32_t length : {0, kSizeVariantLength}) {
-            const auto path = (dir / "gta-vc.exe").string();
-            test::WriteFileBytes(path, test::BuildStockImage(variant, length));
-            const ProcessResult r = RunCli({"show", path, "--json"});
-            ASSERT_EQ(r.exitCode, 0) << r.err;
-            const auto json = nlohmann::json::parse(r.out);
-            EXPECT_EQ(json["file"], path);
-            EXPECT_EQ(json["size"], length ? length : test::kBuiltNaturalSize);
-            EXPECT_EQ(json["variant"], VariantName(variant));
-            EXPECT_EQ(json["size_variant"], length == kSizeVariantLength);
-            EXPECT_EQ(json["redirected"], false);
-            EXPECT_EQ(json["bounds"], nlohmann::json::parse(
-                R"({"north":2000.0,"south":-2000.0,"east":1600.0,"west":-2400.0,"height":80.0})"));
-            EXPECT_EQ(json["map"], nlohmann::json::parse(
-                R"({"ide":3885,"tobj":385,"2dfx":1210,"ids":6500,"txds":1385})"));
-            EXPECT_EQ(json["ipl"], nlohmann::json::parse(R"({"static":7000,"dynamic":2340,"draw_distance":300.0})"));
-            EXPECT_EQ(json["streaming_mb"], 45);
-            EXPECT_EQ(json["nodes"], nlohmann::json::parse(R"({"ptr":50000,"entry":3200,"col":4400,"obj":460})"));
-        }
-    }
+    const auto path = (dir / "gta-vc.exe").string();
+    test::WriteFileBytes(path, test::BuildStockImage(variant, length));
+    const ProcessResult r = RunCli({"show", path, "--json"});
+    ASSERT_EQ(r.exitCode, 0) << r.err;
+    const auto json = nlohmann::json::parse(r.out);
+    EXPECT_EQ(json["file"], path);
+    EXPECT_EQ(json["size"], length ? length : test::kBuiltNaturalSize);
+    EXPECT_EQ(json["variant"], VariantName(variant));
+    EXPECT_EQ(json["size_variant"], length == kSizeVariantLength);
+    EXPECT_EQ(json["redirected"], false);
+    EXPECT_EQ(json["bounds"], nlohmann::json::parse(
+        R"({"north":2000.0,"south":-2000.0,"east":1600.0,"west":-2400.0,"height":80.0})"));
+    EXPECT_EQ(json["map"], nlohmann::json::parse(
+        R"({"ide":3885,"tobj":385,"2dfx":1210,"ids":6500,"txds":1385})"));
+    EXPECT_EQ(json["ipl"], nlohmann::json::parse(R"({"static":7000,"dynamic":2340,"draw_distance":300.0})"));
+    EXPECT_EQ(json["streaming_mb"], 45);
+    EXPECT_EQ(json["nodes"], nlohmann::json::parse(R"({"ptr":50000,"entry":3200,"col":4400,"obj":460})"));
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, CliShowInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
 
 TEST(CliShow, FloatsRoundTripAndMissingAnchorsAreNull) {
     test::TempDir dir;

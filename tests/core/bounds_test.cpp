@@ -10,6 +10,7 @@
 #include "core/open_sequence.h"
 #include "core/sector_redirects.h"
 #include "support/image_builder.h"
+#include "support/layouts.h"
 #include "support/stock_plants.h"
 #include "support/temp_dir.h"
 #include "text/text.h"
@@ -83,33 +84,34 @@ Written ReadWritten(const Opened& o) {
     return w;
 }
 
-TEST(WriteBounds, StockBoundsInEveryVariantAndLength) {
-    for (Variant variant : test::kAllVariants) {
-        for (std::int32_t length : {0, kSizeVariantLength}) {
-            SCOPED_TRACE(std::string(VariantName(variant)) + " " + std::to_string(length));
-            Opened o = Open(variant, length);
-            WriteBounds(o.image, 2000, -2000, 1600, -2400, 80);
-            const Written w = ReadWritten(o);
-            EXPECT_EQ(std::bit_cast<std::uint32_t>(w.scale), 0x3CA3D70Au);  // 0.02: bytes 0A D7 A3 3C
-            EXPECT_EQ(w.offsetX, 48.0f);
-            EXPECT_EQ(w.offsetY, 40.0f);
-            EXPECT_EQ(w.cell, 50.0f);
-            EXPECT_EQ(w.sectorBounds, (std::vector<float>{-2400, 1600, -2000, 2000}));
-            EXPECT_EQ(w.anchors.at("InsetAnchor100"), (std::vector<float>{1500, -2300, 1900, -1900}));
-            EXPECT_EQ(w.anchors.at("BoundsAnchor"), (std::vector<float>{-2400, 1600, -2000, 2000}));
-            EXPECT_EQ(w.anchors.at("BoundsAnchor2"), (std::vector<float>{-2400, 1600, -2000, 2000}));
-            EXPECT_EQ(w.anchors.at("BoundsAnchor3"), (std::vector<float>{-2400, 1600, -2000, 2000}));
-            EXPECT_EQ(w.anchors.at("InsetAnchor10"), (std::vector<float>{-2390, 1590, -1990, 1990}));
-            EXPECT_EQ(w.anchors.at("InsetAnchor50"), (std::vector<float>{1550, -2350, 1950, -1950}));
-            EXPECT_EQ(w.anchors.at("BoundsCodeAnchor"),
-                      (std::vector<float>{-2400, -2000, 1600, 2000, -2400, -2000, 1600, 2000, -2400, -2000, 1600, 2000}));
-            EXPECT_EQ(w.height, 80.0f);
-            EXPECT_EQ(w.zeroed, 0.0f);
-            EXPECT_EQ(w.untouched, 12.5f);
-            EXPECT_TRUE(IsRedirected(o.image));
-        }
-    }
+using WriteBoundsInLayouts = test::InLayouts;
+
+TEST_P(WriteBoundsInLayouts, StockBoundsInEveryVariantAndLength) {
+    const Variant variant = GetParam().variant;
+    const std::int32_t length = GetParam().length;
+    Opened o = Open(variant, length);
+    WriteBounds(o.image, 2000, -2000, 1600, -2400, 80);
+    const Written w = ReadWritten(o);
+    EXPECT_EQ(std::bit_cast<std::uint32_t>(w.scale), 0x3CA3D70Au);  // 0.02: bytes 0A D7 A3 3C
+    EXPECT_EQ(w.offsetX, 48.0f);
+    EXPECT_EQ(w.offsetY, 40.0f);
+    EXPECT_EQ(w.cell, 50.0f);
+    EXPECT_EQ(w.sectorBounds, (std::vector<float>{-2400, 1600, -2000, 2000}));
+    EXPECT_EQ(w.anchors.at("InsetAnchor100"), (std::vector<float>{1500, -2300, 1900, -1900}));
+    EXPECT_EQ(w.anchors.at("BoundsAnchor"), (std::vector<float>{-2400, 1600, -2000, 2000}));
+    EXPECT_EQ(w.anchors.at("BoundsAnchor2"), (std::vector<float>{-2400, 1600, -2000, 2000}));
+    EXPECT_EQ(w.anchors.at("BoundsAnchor3"), (std::vector<float>{-2400, 1600, -2000, 2000}));
+    EXPECT_EQ(w.anchors.at("InsetAnchor10"), (std::vector<float>{-2390, 1590, -1990, 1990}));
+    EXPECT_EQ(w.anchors.at("InsetAnchor50"), (std::vector<float>{1550, -2350, 1950, -1950}));
+    EXPECT_EQ(w.anchors.at("BoundsCodeAnchor"),
+              (std::vector<float>{-2400, -2000, 1600, 2000, -2400, -2000, 1600, 2000, -2400, -2000, 1600, 2000}));
+    EXPECT_EQ(w.height, 80.0f);
+    EXPECT_EQ(w.zeroed, 0.0f);
+    EXPECT_EQ(w.untouched, 12.5f);
+    EXPECT_TRUE(IsRedirected(o.image));
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WriteBoundsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
 
 // The smaller extent is widened to the larger one, whichever it is; the grid follows.
 TEST(WriteBounds, SquaresTheWorld) {

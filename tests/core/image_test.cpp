@@ -10,6 +10,7 @@
 #include "core/image.h"
 #include "core/section_table.h"
 #include "support/image_builder.h"
+#include "support/layouts.h"
 #include "support/reference_search.h"
 #include "support/temp_dir.h"
 
@@ -32,23 +33,25 @@ ExecutableImage OpenedImage(Variant variant, std::int32_t fileSize = 0) {
 
 // Every reference address around each step of the net-shift table lands where the
 // builder, which plants by that table, put it.
-TEST(ToImageOffset, AgreesWithTheNetShiftTableInEveryVariant) {
+using ToImageOffsetInLayouts = test::InLayouts;
+
+TEST_P(ToImageOffsetInLayouts, AgreesWithTheNetShiftTableInEveryVariant) {
+    const Variant variant = GetParam().variant;
     const std::array<std::int32_t, 9> steps{0x489D49, 0x4A7FF1, 0x4A8000, 0x537FF1, 0x538000,
                                             0x602FE1, 0x602FF1, 0x629021, 0x6290C1};
-    for (Variant variant : test::kAllVariants) {
-        SCOPED_TRACE(VariantName(variant));
-        const ImageBuilder builder({.variant = variant, .plantStock = false});
-        const ExecutableImage image = OpenedImage(variant);
-        for (std::int32_t step : steps) {
-            for (std::int32_t address : {step - 2, step - 1, step, step + 1}) {
-                EXPECT_EQ(image.ToImageOffset(address), builder.OffsetOf(address)) << std::hex << address;
-            }
-        }
-        for (std::int32_t address = 0x401000; address < 0x67D000; address += 0x3F1) {
-            ASSERT_EQ(image.ToImageOffset(address), builder.OffsetOf(address)) << std::hex << address;
+    const ImageBuilder builder({.variant = variant, .plantStock = false});
+    const ExecutableImage image = OpenedImage(variant);
+    for (std::int32_t step : steps) {
+        for (std::int32_t address : {step - 2, step - 1, step, step + 1}) {
+            EXPECT_EQ(image.ToImageOffset(address), builder.OffsetOf(address)) << std::hex << address;
         }
     }
+    for (std::int32_t address = 0x401000; address < 0x67D000; address += 0x3F1) {
+        ASSERT_EQ(image.ToImageOffset(address), builder.OffsetOf(address)) << std::hex << address;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ToImageOffsetInLayouts, ::testing::ValuesIn(test::kVariantLayouts), test::LayoutName());
 
 TEST(ToImageOffset, ShiftEdgesNamedForTheVariants) {
     struct Case {

@@ -3,6 +3,7 @@
 #include "core/ipl_limits.h"
 #include "core/open_sequence.h"
 #include "support/expected_limits.h"
+#include "support/layouts.h"
 
 namespace quindle {
 namespace {
@@ -10,23 +11,24 @@ namespace {
 using test::ExpectIplUpdate;
 using test::OpenStockImage;
 
-TEST(WriteIplLimits, WritesBothDrawDistanceCopiesInEveryVariantAndLength) {
-    for (Variant variant : test::kAllVariants) {
-        for (std::int32_t length : {0, kSizeVariantLength}) {
-            SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
-            auto [builder, image] = OpenStockImage(variant, length);
-            const auto opened = image.ImageData();
-            WriteIplLimits(image, {9000, 4000, 1234.5f});
-            EXPECT_EQ(image.ImageData(), ExpectIplUpdate(builder, opened, 9000, 4000, 1234.5f));
+using WriteIplLimitsInLayouts = test::InLayouts;
 
-            ExecutableImage reopened(image.ImageData());
-            const IplLimits shown = ReadCurrentValues(reopened).ipl;
-            EXPECT_EQ(shown.shownStatic, 9000);
-            EXPECT_EQ(shown.shownDynamic, 4000);
-            EXPECT_EQ(shown.drawDistance, 1234.5f);
-        }
-    }
+TEST_P(WriteIplLimitsInLayouts, WritesBothDrawDistanceCopiesInEveryVariantAndLength) {
+    const Variant variant = GetParam().variant;
+    const std::int32_t length = GetParam().length;
+    auto [builder, image] = OpenStockImage(variant, length);
+    const auto opened = image.ImageData();
+    WriteIplLimits(image, {9000, 4000, 1234.5f});
+    EXPECT_EQ(image.ImageData(), ExpectIplUpdate(builder, opened, 9000, 4000, 1234.5f));
+
+    ExecutableImage reopened(image.ImageData());
+    const IplLimits shown = ReadCurrentValues(reopened).ipl;
+    EXPECT_EQ(shown.shownStatic, 9000);
+    EXPECT_EQ(shown.shownDynamic, 4000);
+    EXPECT_EQ(shown.drawDistance, 1234.5f);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WriteIplLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
 
 // The copies of the executable told by its length lie 8 bytes higher.
 TEST(WriteIplLimits, DrawDistanceAddresses) {

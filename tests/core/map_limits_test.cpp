@@ -13,6 +13,7 @@
 #include "core/open_sequence.h"
 #include "core/section_table.h"
 #include "support/image_builder.h"
+#include "support/layouts.h"
 #include "support/stock_map_limits.h"
 #include "text/text.h"
 
@@ -243,22 +244,23 @@ TEST(PagesFor, AlwaysOnePageMoreThanTheBytesFill) {
 
 // ---- The update --------------------------------------------------------------------------
 
-TEST(PatchMapLimits, DefaultsMoveEveryAddressAndKeepEveryCount) {
-    for (const Variant variant : test::kAllVariants) {
-        for (const std::int32_t length : {0, kSizeVariantLength}) {
-            SCOPED_TRACE(std::string(VariantName(variant)) + (length ? " by length" : ""));
-            Opened o = OpenStock(variant, length);
-            const std::int32_t e = o.image.ImageEnd();
-            const std::int32_t size = SizeOfImage(o.image);
-            Patch(o.image, kDefaults);
-            ExpectMoved(o, kDefaults, e);
-            ExpectSearchCode(o, kDefaults, e);
-            EXPECT_EQ(o.image.ImageEnd() - e, 557056);
-            EXPECT_EQ(SizeOfImage(o.image) - size, 557056);
-            EXPECT_EQ(o.image.GetImageSize(), static_cast<std::int32_t>(o.builder.bytes().size()));
-        }
-    }
+using PatchMapLimitsInLayouts = test::InLayouts;
+
+TEST_P(PatchMapLimitsInLayouts, DefaultsMoveEveryAddressAndKeepEveryCount) {
+    const Variant variant = GetParam().variant;
+    const std::int32_t length = GetParam().length;
+    Opened o = OpenStock(variant, length);
+    const std::int32_t e = o.image.ImageEnd();
+    const std::int32_t size = SizeOfImage(o.image);
+    Patch(o.image, kDefaults);
+    ExpectMoved(o, kDefaults, e);
+    ExpectSearchCode(o, kDefaults, e);
+    EXPECT_EQ(o.image.ImageEnd() - e, 557056);
+    EXPECT_EQ(SizeOfImage(o.image) - size, 557056);
+    EXPECT_EQ(o.image.GetImageSize(), static_cast<std::int32_t>(o.builder.bytes().size()));
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PatchMapLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
 
 TEST(PatchMapLimits, LargestIdePool) {
     Opened o = OpenStock(Variant::Variant3);

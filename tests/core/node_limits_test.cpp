@@ -3,24 +3,26 @@
 #include "core/node_limits.h"
 #include "core/open_sequence.h"
 #include "support/expected_limits.h"
+#include "support/layouts.h"
 
 namespace quindle {
 namespace {
 
-TEST(WriteNodeLimits, WritesTheFourSitesInEveryVariantAndLength) {
+using WriteNodeLimitsInLayouts = test::InLayouts;
+
+TEST_P(WriteNodeLimitsInLayouts, WritesTheFourSitesInEveryVariantAndLength) {
+    const Variant variant = GetParam().variant;
+    const std::int32_t length = GetParam().length;
     const NodeLimits limits{60000, 3201, 2147483647, 460};
-    for (Variant variant : test::kAllVariants) {
-        for (std::int32_t length : {0, kSizeVariantLength}) {
-            SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
-            auto [builder, image] = test::OpenStockImage(variant, length);
-            const auto opened = image.ImageData();
-            WriteNodeLimits(image, limits);
-            EXPECT_EQ(image.ImageData(), test::ExpectNodeUpdate(builder, opened, limits));
-            ExecutableImage reopened(image.ImageData());
-            EXPECT_EQ(ReadCurrentValues(reopened).nodes, limits);
-        }
-    }
+    auto [builder, image] = test::OpenStockImage(variant, length);
+    const auto opened = image.ImageData();
+    WriteNodeLimits(image, limits);
+    EXPECT_EQ(image.ImageData(), test::ExpectNodeUpdate(builder, opened, limits));
+    ExecutableImage reopened(image.ImageData());
+    EXPECT_EQ(ReadCurrentValues(reopened).nodes, limits);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WriteNodeLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
 
 // A site beyond the end of a damaged file is the fatal path; the sites before it are not
 // written either.

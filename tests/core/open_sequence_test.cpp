@@ -6,6 +6,7 @@
 #include "core/section_table.h"
 #include "core/streaming_memory.h"
 #include "support/image_builder.h"
+#include "support/layouts.h"
 
 namespace quindle {
 namespace {
@@ -29,18 +30,19 @@ void ExpectStock(const CurrentValues& v) {
     EXPECT_FALSE(v.redirected);
 }
 
-TEST(ReadCurrentValues, StockValuesInEveryVariantAndLength) {
-    for (Variant variant : test::kAllVariants) {
-        for (std::int32_t length : {0, kSizeVariantLength}) {
-            SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
-            ExecutableImage image(test::BuildStockImage(variant, length));
-            const CurrentValues values = ReadCurrentValues(image);
-            ExpectStock(values);
-            EXPECT_EQ(values.variant, variant);
-            EXPECT_EQ(values.sizeVariant, length == kSizeVariantLength);
-        }
-    }
+using ReadCurrentValuesInLayouts = test::InLayouts;
+
+TEST_P(ReadCurrentValuesInLayouts, StockValuesInEveryVariantAndLength) {
+    const Variant variant = GetParam().variant;
+    const std::int32_t length = GetParam().length;
+    ExecutableImage image(test::BuildStockImage(variant, length));
+    const CurrentValues values = ReadCurrentValues(image);
+    ExpectStock(values);
+    EXPECT_EQ(values.variant, variant);
+    EXPECT_EQ(values.sizeVariant, length == kSizeVariantLength);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, ReadCurrentValuesInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
 
 // The value read is the one planted at the game address, not a neighbour: change each
 // planted value and see the change come through.

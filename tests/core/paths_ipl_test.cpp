@@ -10,6 +10,7 @@
 #include "core/bounds.h"
 #include "core/open_sequence.h"
 #include "support/image_builder.h"
+#include "support/layouts.h"
 #include "text/comma_text.h"
 #include "text/text.h"
 
@@ -55,38 +56,39 @@ TEST(FitPathLines, WorkedExamples) {
 
 // The image side of the examples: the stock world (extent 4000) and one of 8000 after a boundary
 // update, in every variant and in the executable told by its length, whose values lie 8 higher.
-TEST(FitPathsToImage, ReadsTheExtentAndWritesTheMultiplierInEveryVariant) {
-    for (const std::int32_t size : {0, kSizeVariantLength}) {
-        for (const Variant variant : test::kAllVariants) {
-            SCOPED_TRACE(std::string(VariantName(variant)) + (size ? " told by its length" : ""));
-            const test::ImageBuilder builder({.variant = variant, .fileSize = size});
-            ExecutableImage image(builder.Build());
-            ReadCurrentValues(image);
-            const std::int32_t shift = size ? kSizeVariantShift : 0;
-            EXPECT_EQ(image.ToImageOffset(PathMultiplierAddress(image)), builder.OffsetOf(kPathMultiplier + shift));
-            EXPECT_EQ(ReadPathMultiplier(image), kStockMultiplier);
-            EXPECT_EQ(WorldExtent(ReadSectorScale(image)), 4000.0f);
+using FitPathsToImageInLayouts = test::InLayouts;
 
-            PathsFit fit = FitPathsToImage(image, Bytes(kGameNode), '.');
-            ASSERT_EQ(fit.outcome, PathsOutcome::Fitted);
-            EXPECT_EQ(Text(fit.bytes), "#16.00000\r\n\t1, -1, 0, 36.00000, -1312.000, 60.00000, 0, 1, 1, 0, 0, 1\r\n");
+TEST_P(FitPathsToImageInLayouts, ReadsTheExtentAndWritesTheMultiplierInEveryVariant) {
+    const Variant variant = GetParam().variant;
+    const std::int32_t size = GetParam().length;
+    const test::ImageBuilder builder({.variant = variant, .fileSize = size});
+    ExecutableImage image(builder.Build());
+    ReadCurrentValues(image);
+    const std::int32_t shift = size ? kSizeVariantShift : 0;
+    EXPECT_EQ(image.ToImageOffset(PathMultiplierAddress(image)), builder.OffsetOf(kPathMultiplier + shift));
+    EXPECT_EQ(ReadPathMultiplier(image), kStockMultiplier);
+    EXPECT_EQ(WorldExtent(ReadSectorScale(image)), 4000.0f);
 
-            WriteBounds(image, 4000, -4000, 3000, -3000, 500);
-            const auto before = image.ImageData();
-            fit = FitPathsToImage(image, Bytes("#16.00000\r\n" + kGameNode), '.');
-            EXPECT_EQ(Text(fit.bytes), "#8.00000\r\n\t1, -1, 0, 18.00000, -656.0000, 30.00000, 0, 1, 1, 0, 0, 1\r\n");
-            EXPECT_EQ(ReadPathMultiplier(image), 0.125f);
-            // Exactly the four bytes of the multiplier changed.
-            const auto& after = image.ImageData();
-            const auto at = static_cast<std::size_t>(builder.OffsetOf(kPathMultiplier + shift));
-            for (std::size_t i = 0; i < after.size(); ++i) {
-                if (i < at || i >= at + 4) {
-                    ASSERT_EQ(after[i], before[i]) << "offset " << i;
-                }
-            }
+    PathsFit fit = FitPathsToImage(image, Bytes(kGameNode), '.');
+    ASSERT_EQ(fit.outcome, PathsOutcome::Fitted);
+    EXPECT_EQ(Text(fit.bytes), "#16.00000\r\n\t1, -1, 0, 36.00000, -1312.000, 60.00000, 0, 1, 1, 0, 0, 1\r\n");
+
+    WriteBounds(image, 4000, -4000, 3000, -3000, 500);
+    const auto before = image.ImageData();
+    fit = FitPathsToImage(image, Bytes("#16.00000\r\n" + kGameNode), '.');
+    EXPECT_EQ(Text(fit.bytes), "#8.00000\r\n\t1, -1, 0, 18.00000, -656.0000, 30.00000, 0, 1, 1, 0, 0, 1\r\n");
+    EXPECT_EQ(ReadPathMultiplier(image), 0.125f);
+    // Exactly the four bytes of the multiplier changed.
+    const auto& after = image.ImageData();
+    const auto at = static_cast<std::size_t>(builder.OffsetOf(kPathMultiplier + shift));
+    for (std::size_t i = 0; i < after.size(); ++i) {
+        if (i < at || i >= at + 4) {
+            ASSERT_EQ(after[i], before[i]) << "offset " << i;
         }
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, FitPathsToImageInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
 
 // ---------------------------------------------------------------- lines and fields
 

@@ -3,6 +3,7 @@
 #include "core/open_sequence.h"
 #include "core/streaming_memory.h"
 #include "support/expected_limits.h"
+#include "support/layouts.h"
 
 namespace quindle {
 namespace {
@@ -22,19 +23,20 @@ std::int32_t IntIn(const std::vector<std::uint8_t>& bytes, std::size_t at) {
                                      static_cast<std::uint32_t>(bytes[at + 3]) << 24);
 }
 
-TEST(PatchStreamingMemory, WideningIn64MbInEveryVariantAndLength) {
-    for (Variant variant : test::kAllVariants) {
-        for (std::int32_t length : {0, kSizeVariantLength}) {
-            SCOPED_TRACE(std::string(VariantName(variant)) + " length " + std::to_string(length));
-            auto [builder, image] = OpenStockImage(variant, length);
-            const auto opened = image.ImageData();
-            PatchStreamingMemory(image, 64);
-            EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, opened, 64, true));
-            ExecutableImage reopened(image.ImageData());
-            EXPECT_EQ(ReadCurrentValues(reopened).streamingMb, 64);
-        }
-    }
+using PatchStreamingMemoryInLayouts = test::InLayouts;
+
+TEST_P(PatchStreamingMemoryInLayouts, WideningIn64MbInEveryVariantAndLength) {
+    const Variant variant = GetParam().variant;
+    const std::int32_t length = GetParam().length;
+    auto [builder, image] = OpenStockImage(variant, length);
+    const auto opened = image.ImageData();
+    PatchStreamingMemory(image, 64);
+    EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, opened, 64, true));
+    ExecutableImage reopened(image.ImageData());
+    EXPECT_EQ(ReadCurrentValues(reopened).streamingMb, 64);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, PatchStreamingMemoryInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
 
 // The widening byte by byte, at the game's addresses: the push becomes 68 40 00 00 00, the
 // 105 bytes that stood at 0x41078A..0x4107F2 stand at 0x41078D..0x4107F5 with their three

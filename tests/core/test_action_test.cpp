@@ -5,6 +5,7 @@
 #include "core/test_action.h"
 #include "core/test_action_sites.h"
 #include "support/expected_limits.h"
+#include "support/layouts.h"
 
 namespace quindle {
 namespace {
@@ -26,27 +27,29 @@ const std::initializer_list<std::int32_t> kToConstantA = {
     0x5C0339, 0x5C0455, 0x5C1D3D, 0x5C1C47, 0x5BBF7E, 0x5BBB3E, 0x5BC683, 0x5BCBF4, 0x5BCEDF,
     0x5BCF36, 0x5BDE00, 0x5BDF1C, 0x5BE056, 0x5BE182, 0x5C2CC3, 0x5C2BE2, 0x5C2A28, 0x5C2A92};
 
-TEST(RunTestAction, RedirectsEverySiteOfAStockImage) {
-    for (Variant variant : test::kAllVariants) {
-        SCOPED_TRACE(VariantName(variant));
-        auto [builder, image] = OpenStockImage(variant);
-        const auto before = image.ImageData();
-        RunTestAction(image);
+using RunTestActionInLayouts = test::InLayouts;
 
-        for (const std::int32_t site : kToConstantB) EXPECT_EQ(image.ReadInt(site), 0x69CC28) << std::hex << site;
-        for (const std::int32_t site : kToConstantA) EXPECT_EQ(image.ReadInt(site), 0x69CC24) << std::hex << site;
-        EXPECT_EQ(image.ReadInt(0x5BF7C2), 0x69CC24);
-        EXPECT_EQ(image.ReadInt(0x69CC24), 0x45400000);  // 3072.0
-        EXPECT_EQ(image.ReadInt(0x69CC28), 0x44800000);  // 1024.0
+TEST_P(RunTestActionInLayouts, RedirectsEverySiteOfAStockImage) {
+    const Variant variant = GetParam().variant;
+    auto [builder, image] = OpenStockImage(variant);
+    const auto before = image.ImageData();
+    RunTestAction(image);
 
-        std::set<std::int32_t> allowed = BytesOf(image, kToConstantA);
-        allowed.merge(BytesOf(image, kToConstantB));
-        allowed.merge(BytesOf(image, {0x5BF7C2, 0x69CC24, 0x69CC28}));
-        for (const std::int32_t offset : DifferingOffsets(before, image.ImageData())) {
-            EXPECT_TRUE(allowed.contains(offset)) << offset;
-        }
+    for (const std::int32_t site : kToConstantB) EXPECT_EQ(image.ReadInt(site), 0x69CC28) << std::hex << site;
+    for (const std::int32_t site : kToConstantA) EXPECT_EQ(image.ReadInt(site), 0x69CC24) << std::hex << site;
+    EXPECT_EQ(image.ReadInt(0x5BF7C2), 0x69CC24);
+    EXPECT_EQ(image.ReadInt(0x69CC24), 0x45400000);  // 3072.0
+    EXPECT_EQ(image.ReadInt(0x69CC28), 0x44800000);  // 1024.0
+
+    std::set<std::int32_t> allowed = BytesOf(image, kToConstantA);
+    allowed.merge(BytesOf(image, kToConstantB));
+    allowed.merge(BytesOf(image, {0x5BF7C2, 0x69CC24, 0x69CC28}));
+    for (const std::int32_t offset : DifferingOffsets(before, image.ImageData())) {
+        EXPECT_TRUE(allowed.contains(offset)) << offset;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, RunTestActionInLayouts, ::testing::ValuesIn(test::kVariantLayouts), test::LayoutName());
 
 // The optional site is rewritten only when it holds the old target.
 TEST(RunTestAction, TheOptionalSiteIsLeftWhenItHoldsSomethingElse) {

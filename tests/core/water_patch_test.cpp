@@ -7,6 +7,7 @@
 #include "core/open_sequence.h"
 #include "core/water_patch.h"
 #include "support/image_builder.h"
+#include "support/layouts.h"
 
 namespace quindle {
 namespace {
@@ -35,23 +36,25 @@ std::vector<std::uint8_t> WithBlocks(const Opened& o, const std::array<std::uint
     return bytes;
 }
 
-TEST(WaterPatch, StockCodeIsPatchedOnceInEveryVariant) {
-    for (const Variant variant : test::kAllVariants) {
-        SCOPED_TRACE(VariantName(variant));
-        Opened o = OpenStock(variant);
-        const std::vector<std::uint8_t> expected = WithBlocks(o, kWaterBlockABytes, kWaterBlockBBytes);
-        ASSERT_NE(o.image.ImageData(), expected);
-        EXPECT_EQ(ReadWaterCode(o.image), WaterCode::Unpatched);
+using WaterPatchInLayouts = test::InLayouts;
 
-        EXPECT_EQ(PatchWaterClamps(o.image), WaterCode::Unpatched);
-        EXPECT_EQ(o.image.ImageData(), expected);
-        EXPECT_EQ(ReadWaterCode(o.image), WaterCode::Patched);
+TEST_P(WaterPatchInLayouts, StockCodeIsPatchedOnceInEveryVariant) {
+    const Variant variant = GetParam().variant;
+    Opened o = OpenStock(variant);
+    const std::vector<std::uint8_t> expected = WithBlocks(o, kWaterBlockABytes, kWaterBlockBBytes);
+    ASSERT_NE(o.image.ImageData(), expected);
+    EXPECT_EQ(ReadWaterCode(o.image), WaterCode::Unpatched);
 
-        // The second run finds the patch in place and writes nothing.
-        EXPECT_EQ(PatchWaterClamps(o.image), WaterCode::Patched);
-        EXPECT_EQ(o.image.ImageData(), expected);
-    }
+    EXPECT_EQ(PatchWaterClamps(o.image), WaterCode::Unpatched);
+    EXPECT_EQ(o.image.ImageData(), expected);
+    EXPECT_EQ(ReadWaterCode(o.image), WaterCode::Patched);
+
+    // The second run finds the patch in place and writes nothing.
+    EXPECT_EQ(PatchWaterClamps(o.image), WaterCode::Patched);
+    EXPECT_EQ(o.image.ImageData(), expected);
 }
+
+INSTANTIATE_TEST_SUITE_P(Layouts, WaterPatchInLayouts, ::testing::ValuesIn(test::kVariantLayouts), test::LayoutName());
 
 // The two stock compares must both be there; otherwise only byte 40 of block B tells a patched
 // image from one whose water code is something else.

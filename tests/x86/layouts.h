@@ -1,30 +1,12 @@
-// The images the processor checks run on: built stock images of the reference layout, the
-// variants, and the executable told by its length.
+// The layouts the processor's checks run on (support/layouts.h), and those where the code an
+// update writes can name the game's data by its reference-layout address.
 #pragma once
 
 #include <array>
-#include <cstdint>
-#include <ostream>
-#include <string>
 
-#include "core/image.h"
+#include "support/layouts.h"
 
 namespace quindle::test {
-
-struct Layout {
-    const char* name;  // letters and digits only: it names the test
-    Variant variant;
-    std::int32_t length;  // 0: the builder's natural length
-};
-
-inline constexpr std::array<Layout, 6> kLayouts{{
-    {"Reference", Variant::Reference, 0},
-    {"Variant1", Variant::Variant1, 0},
-    {"Variant2", Variant::Variant2, 0},
-    {"Variant3", Variant::Variant3, 0},
-    {"Variant4", Variant::Variant4, 0},
-    {"Length4395987", Variant::Reference, kSizeVariantLength},
-}};
 
 // Some code an update writes names a game data place by its reference-layout address, as the
 // game's own instructions name it: the shared triple in the redirected grid instructions, the
@@ -38,12 +20,5 @@ inline constexpr std::array<Layout, 3> kReferenceAddressLayouts{{
     {"Variant3", Variant::Variant3, 0},
     {"Length4395987", Variant::Reference, kSizeVariantLength},
 }};
-
-inline void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name; }
-
-struct LayoutName {
-    template <typename Info>
-    std::string operator()(const Info& info) const { return info.param.name; }
-};
 
 }  // namespace quindle::test
