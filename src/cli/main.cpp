@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/exit_codes.h"
+#include "cli/needs_command.h"
 #include "cli/set_command.h"
 #include "cli/show_command.h"
 #include "cli/utf8_command_line.h"
@@ -21,6 +22,7 @@ int main(int argc, char** argv) {
     show->add_flag("--json", showJson, "one JSON object on stdout");
 
     SetCommand set(app);
+    NeedsCommand needs(app);
 
     try {
         app.parse(commandLine.argc(), commandLine.argv());
@@ -31,5 +33,6 @@ int main(int argc, char** argv) {
 
     if (show->parsed()) return RunShow(showPath, showJson, std::cout, std::cerr);
     if (set.Parsed()) return set.Run(std::cout, std::cerr);
+    if (needs.Parsed()) return needs.Run(std::cout, std::cerr);
     return kBadUsage;
 }

@@ -20,10 +20,16 @@ using Json = nlohmann::ordered_json;
 Json ValueOf(const LimitRow& row, const CurrentValues& v) {
     const std::optional<double> value = row.current(v);
     if (!value) return nullptr;
-    return row.IsFloat() ? Json(*value) : Json(static_cast<std::int64_t>(*value));
+    return LimitJson(row, *value);
 }
 
-Json ToJson(const std::string& path, const ExecutableImage& image, const CurrentValues& v) {
+}  // namespace
+
+Json LimitJson(const LimitRow& row, double value) {
+    return row.IsFloat() ? Json(value) : Json(static_cast<std::int64_t>(value));
+}
+
+Json ShowJson(const std::string& path, const ExecutableImage& image, const CurrentValues& v) {
     Json json{
         {"file", path},
         {"size", image.GetImageSize()},
@@ -37,6 +43,8 @@ Json ToJson(const std::string& path, const ExecutableImage& image, const Current
     }
     return json;
 }
+
+namespace {
 
 // The texts the window's fields would hold (with '.' as decimal separator).
 std::string FieldText(const std::optional<float>& value) {
@@ -82,7 +90,7 @@ int RunShow(const std::string& path, bool json, std::ostream& out, std::ostream&
     try {
         const CurrentValues values = ReadCurrentValues(image);
         if (json) {
-            out << ToJson(path, image, values).dump(2) << "\n";
+            out << ShowJson(path, image, values).dump(2) << "\n";
         } else {
             PrintText(out, path, image, values);
         }

@@ -1,0 +1,399 @@
+#include "core/game_folder.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <set>
+#include <string_view>
+#include <system_error>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "core/file_io.h"
+#include "core/path_text.h"
+
+namespace quindle {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), Lower);
+    return lowered;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
+}
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::string_view Trimmed(std::string_view text) {
+    while (!text.empty() && (IsBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
+    while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
+    return text;
+}
+
+// The lines of a text file, LF or CR LF, each handed over with its number (from 1).
+template <typename OnLine>
+void ForEachLine(const std::vector<std::uint8_t>& bytes, OnLine onLine) {
+    const char* data = reinterpret_cast<const char*>(bytes.data());
+    std::size_t begin = 0;
+    int number = 0;
+    while (begin < bytes.size()) {
+        const void* found = std::memchr(data + begin, '\n', bytes.size() - begin);
+        const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : bytes.size();
+        std::string_view line(data + begin, end - begin);
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        onLine(line, ++number);
+        begin = end + 1;
+    }
+}
+
+// The fields of an entry: separated by commas and/or blanks, up to a `#` comment.
+std::vector<std::string_view> EntryFields(std::string_view line) {
+    if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
+    std::vector<std::string_view> fields;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (IsBlank(line[i]) || line[i] == ',' || line[i] == '\r')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !IsBlank(line[i]) && line[i] != ',' && line[i] != '\r') ++i;
+        if (i > start) fields.push_back(line.substr(start, i - start));
+    }
+    return fields;
+}
+
+// The words of a load-list line, separated by blanks.
+std::vector<std::string_view> Words(std::string_view line) {
+    std::vector<std::string_view> words;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (IsBlank(line[i]) || line[i] == '\r')) ++i;
+        const std::size_t start = i;
+        while (i < line.size() && !IsBlank(line[i]) && line[i] != '\r') ++i;
+        if (i > start) words.push_back(line.substr(start, i - start));
+    }
+    return words;
+}
+
+// A name as the user's messages show it: printable ASCII kept, any other byte as \xNN.
+std::string Shown(std::string_view text) {
+    static constexpr char kHex[] = "0123456789ABCDEF";
+    std::string shown;
+    for (const char c : text.substr(0, 64)) {
+        const auto u = static_cast<unsigned char>(c);
+        if (u >= 0x20 && u < 0x7F) {
+            shown += c;
+        } else {
+            shown += "\\x";
+            shown += kHex[u >> 4];
+            shown += kHex[u & 0xF];
+        }
+    }
+    if (text.size() > 64) shown += "...";
+    return shown;
+}
+
+std::vector<std::uint8_t> ReadFile(const fs::path& path) {
+    std::vector<std::uint8_t> bytes;
+    if (const FileResult read = ReadWholeFile(path, bytes); !read) throw GameFolderError(read.error);
+    return bytes;
+}
+
+enum class Section { None, Objs, Tobj, Weap, Hier, Cars, Peds, TwoDfx, Inst, Other };
+
+Section SectionNamed(std::string_view name) {
+    static constexpr std::pair<std::string_view, Section> kSections[] = {
+        {"objs", Section::Objs}, {"tobj", Section::Tobj}, {"weap", Section::Weap}, {"hier", Section::Hier},
+        {"cars", Section::Cars}, {"peds", Section::Peds}, {"2dfx", Section::TwoDfx}, {"inst", Section::Inst},
+    };
+    for (const auto& [text, section] : kSections) {
+        if (SameName(name, text)) return section;
+    }
+    return Section::Other;
+}
+
+bool HasModelName(Section s) { return s != Section::TwoDfx && s != Section::Inst && s != Section::Other && s != Section::None; }
+
+// A section header is a line holding one word only: a known section's name or any other word.
+bool IsSectionHeader(std::string_view line) {
+    const std::string_view t = Trimmed(line);
+    return !t.empty() && std::none_of(t.begin(), t.end(), [](char c) { return IsBlank(c) || c == ',' || c == '#'; });
+}
+
+class FolderReader {
+public:
+    explicit FolderReader(fs::path folder) : folder_(std::move(folder)) {}
+
+    FolderNeeds Read() {
+        std::error_code error;
+        if (!fs::is_directory(folder_, error)) {
+            throw GameFolderError("cannot read " + PathToUtf8(folder_) + ": not a folder");
+        }
+        archives_.push_back("models/gta3.img");
+        ReadLoadList("data/default.dat", false);
+        ReadLoadList("data/gta_vc.dat", true);
+        ReadObjectDat();
+        for (const std::string& ide : ides_) ReadIde(ide);
+        for (const std::string& archive : archives_) ReadArchiveDirectory(archive);
+        for (const std::string& ipl : ipls_) ReadIpl(ipl);
+        return Needs();
+    }
+
+private:
+    fs::path Require(const std::string& name) {
+        const auto found = FindInFolder(folder_, name);
+        if (!found) throw GameFolderError("cannot read " + PathToUtf8(folder_ / PathFromUtf8(name)) + ": No such file or directory");
+        return *found;
+    }
+
+    [[noreturn]] void Fail(const fs::path& file, int line, const std::string& why) const {
+        throw GameFolderError(PathToUtf8(file) + ": line " + std::to_string(line) + ": " + why);
+    }
+
+    void ReadLoadList(const std::string& name, bool required) {
+        const auto found = FindInFolder(folder_, name);
+        if (!found) {
+            if (required) Require(name);
+            warnings_.push_back(name + " is missing: read as empty");
+            return;
+        }
+        ForEachLine(ReadFile(*found), [&](std::string_view line, int) {
+            const std::vector<std::string_view> words = Words(line);
+            if (words.empty() || words.front().front() == '#') return;
+            const std::string keyword = Lowered(words.front());
+            const std::string argument = words.size() > 1 ? std::string(words[1]) : std::string();
+            if (keyword == "ide") {
+                ides_.push_back(argument);
+            } else if (keyword == "ipl") {
+                ipls_.push_back(argument);
+            } else if (keyword == "texdiction") {
+                std::string stem = Lowered(argument);
+                std::replace(stem.begin(), stem.end(), '\\', '/');
+                stem = stem.substr(stem.rfind('/') == std::string::npos ? 0 : stem.rfind('/') + 1);
+                if (const auto dot = stem.rfind('.'); dot != std::string::npos) stem.resize(dot);
+                txds_.insert(stem);
+            } else if (keyword == "cdimage") {
+                archives_.push_back(argument);
+            } else if (keyword != "colfile" && keyword != "modelfile" && keyword != "hierfile" && keyword != "splash" &&
+                       keyword != "mapzone") {
+                warnings_.push_back(name + ": unknown keyword " + Shown(words.front()) + " read past");
+            }
+        });
+    }
+
+    void ReadObjectDat() {
+        const auto found = FindInFolder(folder_, "data/object.dat");
+        if (!found) {
+            warnings_.push_back("data/object.dat is missing: read as empty");
+            return;
+        }
+        bool ended = false;
+        ForEachLine(ReadFile(*found), [&](std::string_view line, int) {
+            const std::string_view t = Trimmed(line);
+            if (ended || t.empty() || t.front() == ';' || t.front() == '#') return;
+            if (t.front() == '*') {
+                ended = true;
+                return;
+            }
+            const auto end = t.find_first_of(", \t");
+            dynamic_.insert(Lowered(t.substr(0, end)));
+        });
+    }
+
+    std::int32_t IdOf(const fs::path& file, int line, std::string_view field) const {
+        std::int32_t id = 0;
+        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), id);
+        if (error != std::errc() || end != field.data() + field.size()) {
+            Fail(file, line, "the ID " + Shown(field) + " is not an integer");
+        }
+        return id;
+    }
+
+    double NumberOf(const fs::path& file, int line, std::string_view field) const {
+        double value = 0;
+        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
+        if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) {
+            Fail(file, line, "the position " + Shown(field) + " is not a number");
+        }
+        return value;
+    }
+
+    // Every entry of the sections `read` wants, with its file and line.
+    template <typename OnEntry>
+    void ForEachEntry(const fs::path& file, OnEntry onEntry) {
+        Section section = Section::None;
+        ForEachLine(ReadFile(file), [&](std::string_view line, int number) {
+            const std::string_view t = Trimmed(line);
+            if (section == Section::None) {
+                if (IsSectionHeader(t)) section = SectionNamed(t);
+                return;
+            }
+            if (SameName(t, "end")) {
+                section = Section::None;
+                return;
+            }
+            if (section == Section::Other) return;
+            const std::vector<std::string_view> fields = EntryFields(line);
+            if (!fields.empty()) onEntry(section, fields, number);
+        });
+    }
+
+    void ReadIde(const std::string& name) {
+        const fs::path file = Require(name);
+        ++counts_.ideFiles;
+        ForEachEntry(file, [&](Section section, const std::vector<std::string_view>& fields, int line) {
+            if (section == Section::Inst) return;
+            const std::int32_t id = IdOf(file, line, fields[0]);
+            if (section == Section::Objs) ++objs_;
+            if (section == Section::Tobj) ++tobj_;
+            if (section == Section::TwoDfx) ++twoDfx_;
+            if (!HasModelName(section)) return;
+            highestId_ = std::max<std::int64_t>(highestId_, id);
+            if (fields.size() > 1) models_[id] = Lowered(fields[1]);
+            if (fields.size() > 2) txds_.insert(Lowered(fields[2]));
+        });
+    }
+
+    void ReadIpl(const std::string& name) {
+        const fs::path file = Require(name);
+        ++counts_.iplFiles;
+        ForEachEntry(file, [&](Section section, const std::vector<std::string_view>& fields, int line) {
+            if (section != Section::Inst) return;
+            if (fields.size() != 12 && fields.size() != 13) {
+                warnings_.push_back(PathToUtf8(file) + ": line " + std::to_string(line) + ": an inst entry of " +
+                                    std::to_string(fields.size()) + " fields read past");
+                return;
+            }
+            const std::int32_t id = IdOf(file, line, fields[0]);
+            const std::size_t xAt = fields.size() == 13 ? 3 : 2;
+            const double x = NumberOf(file, line, fields[xAt]);
+            const double y = NumberOf(file, line, fields[xAt + 1]);
+            ++counts_.inst;
+            low_ = {std::min(low_[0], x), std::min(low_[1], y)};
+            high_ = {std::max(high_[0], x), std::max(high_[1], y)};
+            const auto model = models_.find(id);
+            if (model == models_.end()) {
+                if (undefined_.insert(id).second) warnings_.push_back("ID " + std::to_string(id) + " is placed but defined nowhere");
+                ++static_;
+            } else if (dynamic_.contains(model->second)) {
+                ++dynamic_count_;
+            } else {
+                ++static_;
+            }
+        });
+    }
+
+    void ReadArchiveDirectory(const std::string& archive) {
+        std::string dir = archive;
+        std::replace(dir.begin(), dir.end(), '\\', '/');
+        const auto slash = dir.rfind('/');
+        const auto dot = dir.rfind('.');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) dir.resize(dot);
+        dir += ".dir";
+        const fs::path file = Require(dir);
+        ++counts_.archives;
+        const std::vector<std::uint8_t> bytes = ReadFile(file);
+        constexpr std::size_t kEntry = 32;
+        constexpr std::size_t kName = 24;
+        if (bytes.size() % kEntry != 0) {
+            throw GameFolderError(PathToUtf8(file) + ": the directory ends in a truncated entry (" +
+                                  std::to_string(bytes.size()) + " bytes is no whole number of 32-byte entries)");
+        }
+        for (std::size_t at = 0; at < bytes.size(); at += kEntry) {
+            const char* name = reinterpret_cast<const char*>(bytes.data() + at + 8);
+            const std::string_view entry(name, static_cast<std::size_t>(std::find(name, name + kName, '\0') - name));
+            if (entry.size() > 4 && SameName(entry.substr(entry.size() - 4), ".txd")) {
+                txds_.insert(Lowered(entry.substr(0, entry.size() - 4)));
+            }
+        }
+    }
+
+    static double OnHundredsOutside(double value, bool up) {
+        return 100 * (up ? std::ceil((value + 100) / 100) : std::floor((value - 100) / 100));
+    }
+
+    FolderNeeds Needs() const {
+        FolderNeeds result;
+        const auto put = [&](const char* object, const char* key, double value) {
+            for (const LimitRow& row : kLimitTable) {
+                if (row.object && std::string_view(row.object) == object && std::string_view(row.key) == key) {
+                    result.needs[IndexOf(row)] = value;
+                }
+            }
+        };
+        put("map", "ide", objs_);
+        put("map", "tobj", tobj_);
+        put("map", "2dfx", twoDfx_);
+        put("map", "ids", highestId_ < 0 ? 0.0 : static_cast<double>(highestId_) + 1);
+        put("map", "txds", static_cast<double>(txds_.size()));
+        put("ipl", "static", static_);
+        put("ipl", "dynamic", dynamic_count_);
+        if (counts_.inst > 0) {
+            put("bounds", "west", OnHundredsOutside(low_[0], false));
+            put("bounds", "east", OnHundredsOutside(high_[0], true));
+            put("bounds", "south", OnHundredsOutside(low_[1], false));
+            put("bounds", "north", OnHundredsOutside(high_[1], true));
+        }
+        result.counts = counts_;
+        result.warnings = warnings_;
+        return result;
+    }
+
+    fs::path folder_;
+    std::vector<std::string> ides_, ipls_, archives_, warnings_;
+    std::unordered_set<std::string> dynamic_;
+    std::unordered_map<std::int32_t, std::string> models_;
+    std::set<std::string> txds_;
+    std::set<std::int32_t> undefined_;
+    FolderCounts counts_;
+    std::int64_t highestId_ = -1;
+    double objs_ = 0, tobj_ = 0, twoDfx_ = 0, static_ = 0, dynamic_count_ = 0;
+    std::array<double, 2> low_{HUGE_VAL, HUGE_VAL}, high_{-HUGE_VAL, -HUGE_VAL};
+};
+
+}  // namespace
+
+std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name) {
+    fs::path at = folder;
+    std::size_t begin = 0;
+    while (begin <= name.size()) {
+        std::size_t end = name.find_first_of("\\/", begin);
+        if (end == std::string::npos) end = name.size();
+        const std::string part = name.substr(begin, end - begin);
+        begin = end + 1;
+        if (part.empty() || part == ".") continue;
+        std::error_code error;
+        const fs::path exact = at / PathFromUtf8(part);
+        if (fs::exists(exact, error)) {
+            at = exact;
+            continue;
+        }
+        std::optional<fs::path> match;
+        for (fs::directory_iterator it(at, error), done; !error && it != done; it.increment(error)) {
+            if (SameName(PathToUtf8(it->path().filename()), part)) {
+                match = it->path();
+                break;
+            }
+        }
+        if (!match) return std::nullopt;
+        at = *match;
+    }
+    std::error_code error;
+    return fs::is_regular_file(at, error) ? std::optional<fs::path>(at) : std::nullopt;
+}
+
+FolderNeeds ReadGameFolder(const fs::path& folder) { return FolderReader(folder).Read(); }
+
+double ProfileValueOf(const LimitRow& row, double need) {
+    return row.outward == Outward::Larger ? std::max(need, row.stock) : std::min(need, row.stock);
+}
+
+}  // namespace quindle

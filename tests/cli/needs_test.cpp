@@ -1,0 +1,115 @@
+// `quindle-cli needs FOLDER`: the table, the JSON object, the profile it writes and `set` applies
+// (raising exactly what falls short, then nothing), and the exit codes of its faults.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "cli/exit_codes.h"
+#include "support/game_folder_builder.h"
+#include "support/image_builder.h"
+#include "support/layouts.h"
+#include "support/run_process.h"
+#include "support/temp_dir.h"
+
+namespace quindle {
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using test::RunCli;
+
+// A mod that needs more IDs than the game has and places objects beyond its east and south bounds.
+void WriteMod(const fs::path& folder) {
+    test::GameFolderBuilder(folder)
+        .File("data/gta_vc.dat", "IDE DATA\\MAPS\\MOD.IDE\r\nIPL DATA\\MAPS\\MOD.IPL\r\n")
+        .File("data/maps/mod.ide", "objs\n100, box, boxtxd, 1, 100, 0\n8000, tower, towertxd, 1, 300, 0\nend\n")
+        .File("data/maps/mod.ipl",
+              "inst\n100, box, 0, 3000, -2600, 10, 1, 1, 1, 0, 0, 0, 1\n8000, tower, -100, 50, 5, 1, 1, 1, 0, 0, 0, 1\nend\n")
+        .File("data/object.dat", "box\n")
+        .Directory("models/gta3.dir", {"generic.txd"});
+}
+
+using NeedsRoundTrip = test::InLayouts;
+
+TEST_P(NeedsRoundTrip, TheProfileRaisesExactlyWhatFallsShortThenNothing) {
+    test::TempDir dir;
+    WriteMod(dir.path());
+    const fs::path exe = dir / "gta-vc.exe";
+    test::WriteFileBytes(exe, test::BuildStockImage(variant(), length()));
+    const std::string profile = (dir / "needs.json").string();
+
+    const auto needs = RunCli({"needs", dir.path().string(), "--json", "--profile-out", profile});
+    ASSERT_EQ(needs.exitCode, cli::kDone) << needs.err;
+    const Json json = Json::parse(needs.out);
+    EXPECT_EQ(json["needs"]["map"]["ids"], 8001);
+    EXPECT_EQ(json["needs"]["bounds"]["east"], 3100.0);
+    EXPECT_EQ(json["needs"]["bounds"]["south"], -2700.0);
+    EXPECT_EQ(json["needs"]["ipl"]["dynamic"], 1);
+    EXPECT_EQ(json["profile"]["map"]["ide"], 3885);  // the stock value: nothing less applies
+    EXPECT_EQ(json["counts"]["inst"], 2);
+    EXPECT_EQ(json["executable"]["variant"], VariantName(variant()));
+    EXPECT_EQ(Json::parse(test::ReadFileBytes(profile)), json["profile"]);
+
+    const auto raised = RunCli({"set", exe.string(), "--profile", profile, "--raise-only"});
+    ASSERT_EQ(raised.exitCode, cli::kDone) << raised.err;
+    EXPECT_NE(raised.out.find("bounds: "), std::string::npos) << raised.out;
+    EXPECT_NE(raised.out.find("map: "), std::string::npos) << raised.out;
+    EXPECT_NE(raised.out.find("ipl: unchanged"), std::string::npos) << raised.out;
+    const Json shown = Json::parse(RunCli({"show", exe.string(), "--json"}).out);
+    EXPECT_EQ(shown["map"]["ids"], 8001);
+    EXPECT_EQ(shown["map"]["ide"], 3885);
+    EXPECT_GE(shown["bounds"]["east"].get<double>(), 3100.0);
+
+    const auto again = RunCli({"set", exe.string(), "--profile", profile, "--raise-only"});
+    ASSERT_EQ(again.exitCode, cli::kDone) << again.err;
+    EXPECT_NE(again.out.find("nothing to change"), std::string::npos) << again.out;
+
+    const auto table = RunCli({"needs", dir.path().string()});
+    ASSERT_EQ(table.exitCode, cli::kDone) << table.err;
+    EXPECT_EQ(table.out.find("raise"), std::string::npos) << table.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Layouts, NeedsRoundTrip, ::testing::ValuesIn(test::kLayouts), test::LayoutName());
+
+TEST(Needs, TheTableSaysWhatFallsShort) {
+    test::TempDir dir;
+    WriteMod(dir.path());
+    test::WriteFileBytes(dir / "gta-vc.exe", test::BuildStockImage());
+    const auto r = RunCli({"needs", dir.path().string()});
+    ASSERT_EQ(r.exitCode, cli::kDone) << r.err;
+    for (const char* line : {"ID numbers                    8001      6500      6500      raise",
+                             "IDE object definitions        2         3885      3885      ok",
+                             "streaming memory in MB        -"}) {
+        EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+    }
+    EXPECT_NE(r.err.find("warning: data/default.dat is missing"), std::string::npos) << r.err;
+}
+
+TEST(Needs, FaultsExitAsTheContractSaysAndWriteNoProfile) {
+    test::TempDir dir;
+    const fs::path game = dir / "game";
+    const std::string profile = (dir / "p.json").string();
+    const auto run = [&](std::vector<std::string> more) {
+        std::vector<std::string> args{"needs", game.string(), "--profile-out", profile};
+        args.insert(args.end(), more.begin(), more.end());
+        return RunCli(args);
+    };
+    EXPECT_EQ(run({}).exitCode, cli::kFileError) << "no folder";
+    WriteMod(game);
+    test::GameFolderBuilder(game).File("data/maps/mod.ide", "objs\nbad, box, boxtxd\nend\n");
+    const auto bad = run({});
+    EXPECT_EQ(bad.exitCode, cli::kFileError);
+    EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+    EXPECT_FALSE(fs::exists(profile));
+
+    WriteMod(game);
+    test::WriteFileBytes(game / "gta-vc.exe", std::vector<std::uint8_t>{'M', 'Z', 0, 0});
+    EXPECT_EQ(run({}).exitCode, cli::kNotSupported);
+    EXPECT_EQ(run({"--exe", (dir / "none.exe").string()}).exitCode, cli::kFileError);
+    EXPECT_EQ(RunCli({"needs"}).exitCode, cli::kBadUsage);
+}
+
+}  // namespace
+}  // namespace quindle

@@ -1,0 +1,208 @@
+// A game folder read the way the game loads it: the load lists, IDE and IPL sections, object.dat
+// and the archive directories, and the need of each limit they give; the faults that stop it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "core/game_folder.h"
+#include "core/path_text.h"
+#include "support/game_folder_builder.h"
+#include "support/temp_dir.h"
+
+namespace quindle {
+namespace {
+
+using test::GameFolderBuilder;
+
+double Need(const FolderNeeds& needs, const char* object, const char* key) {
+    for (const LimitRow& row : kLimitTable) {
+        const bool sameObject = object ? row.object && std::string(row.object) == object : !row.object;
+        if (sameObject && std::string(row.key) == key) {
+            const auto need = needs.needs[IndexOf(row)];
+            if (!need) throw std::logic_error(std::string("no need for ") + key);
+            return *need;
+        }
+    }
+    throw std::logic_error("no such key");
+}
+
+bool HasNeed(const FolderNeeds& needs, const char* key) {
+    return std::any_of(kLimitTable.begin(), kLimitTable.end(),
+                       [&](const LimitRow& row) { return std::string(row.key) == key && needs.needs[IndexOf(row)]; });
+}
+
+bool Warns(const FolderNeeds& needs, const std::string& part) {
+    return std::any_of(needs.warnings.begin(), needs.warnings.end(),
+                       [&](const std::string& w) { return w.find(part) != std::string::npos; });
+}
+
+// A folder of one mod: its load list in the game's own style (backslashes, capitals, CR LF).
+class GameFolderTest : public ::testing::Test {
+protected:
+    GameFolderTest() : folder_(dir_.path()) {
+        folder_.Directory("models/gta3.dir", {"generic.txd", "barrel.dff", "PARTICLE.TXD"});
+    }
+    FolderNeeds Read() { return ReadGameFolder(dir_.path()); }
+
+    test::TempDir dir_;
+    GameFolderBuilder folder_;
+};
+
+TEST_F(GameFolderTest, CountsEveryRuleOfTheTable) {
+    folder_.File("data/default.dat", "IDE DATA\\DEFAULT.IDE\r\n")
+        .File("data/gta_vc.dat",
+              "# the mod's list\r\n"
+              "\r\n"
+              "ide data\\maps\\mod\\MOD.ide\r\n"
+              "IPL DATA/MAPS/MOD/mod.IPL\r\n"
+              "TexDiction models\\Particle.txd\r\n"
+              "COLFILE 0 models\\coll\\generic.col\r\n"
+              "MODELFILE models\\generic.dff\r\n"
+              "SPLASH loadsc0\r\n"
+              "CDIMAGE models\\mod.img\r\n")
+        .File("data/default.ide", "weap\n258, colt45, colt45, 1, 30, 0\nend\ncars\n130, landstal, landstal\nend\n")
+        .File("data/maps/mod/mod.ide",
+              "# objects\n"
+              "objs\n"
+              "  100, Box, boxtxd, 1, 100, 0\n"
+              "7000 barrel  barreltxd 1 100 0   # blanks between fields\n"
+              "END\n"
+              "tobj\n7001, lamp, LAMPTXD, 1, 100, 0, 20, 6\nend\n"
+              "2dfx\n100, 0, 0, 0, 255, 255, 255, 255, 0\n7000, 0, 0, 0, 255, 255, 255, 255, 0\nend\n"
+              "txdp\nnot, read, at, all\nend\n"
+              "hier\n9000, cutobj, cuttxd\nend\n")
+        .File("data/maps/mod/mod.ipl",
+              "inst\n"
+              "100, Box, 0, 5000, -3000, 10, 1, 1, 1, 0, 0, 0, 1\n"
+              "7000, barrel, 3, -250.5, 120, 10, 1, 1, 1, 0, 0, 0, 1\n"  // an interior before x
+              "7001, lamp, 0, 0, 10, 1, 1, 1, 0, 0, 0, 1\n"
+              "end\n"
+              "cull\n1, 2, 3\nend\n")
+        .File("data/object.dat", "; dynamic objects\nBARREL, 1, 2, 3\n*\nbox, 1\n")
+        .Directory("models/mod.dir", {"boxtxd.txd", "extra.txd", "x.col"});
+    const FolderNeeds needs = Read();
+
+    EXPECT_EQ(Need(needs, "map", "ide"), 2);
+    EXPECT_EQ(Need(needs, "map", "tobj"), 1);
+    EXPECT_EQ(Need(needs, "map", "2dfx"), 2);
+    EXPECT_EQ(Need(needs, "map", "ids"), 9001);  // the highest of objs, tobj, weap, hier, cars, peds
+    // boxtxd barreltxd lamptxd cuttxd colt45 landstal (entries), particle (TEXDICTION),
+    // generic (gta3.dir), extra (mod.dir): letter case and repeats count once.
+    EXPECT_EQ(Need(needs, "map", "txds"), 9);
+    EXPECT_EQ(Need(needs, "ipl", "static"), 2);   // Box and lamp: object.dat ends before box
+    EXPECT_EQ(Need(needs, "ipl", "dynamic"), 1);  // barrel
+    // x from -250.5 to 5000, y from -3000 to 120; 100 units inside, on whole hundreds.
+    EXPECT_EQ(Need(needs, "bounds", "west"), -400);
+    EXPECT_EQ(Need(needs, "bounds", "east"), 5100);
+    EXPECT_EQ(Need(needs, "bounds", "south"), -3100);
+    EXPECT_EQ(Need(needs, "bounds", "north"), 300);
+    EXPECT_FALSE(HasNeed(needs, "height"));
+    EXPECT_FALSE(HasNeed(needs, "streaming_mb"));
+    EXPECT_EQ(needs.counts.ideFiles, 2);
+    EXPECT_EQ(needs.counts.iplFiles, 1);
+    EXPECT_EQ(needs.counts.archives, 2);
+    EXPECT_EQ(needs.counts.inst, 3);
+    EXPECT_TRUE(needs.warnings.empty()) << needs.warnings.front();
+}
+
+TEST_F(GameFolderTest, WarnsOfWhatItReadsPastOrMisses) {
+    folder_.File("data/gta_vc.dat", "IPL data/a.ipl\nLOADSOMETHING x\n")
+        .File("data/a.ipl", "inst\n4242, ghost, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1\n1, 2, 3\nend\n");
+    const FolderNeeds needs = Read();
+    EXPECT_TRUE(Warns(needs, "default.dat is missing"));
+    EXPECT_TRUE(Warns(needs, "object.dat is missing"));
+    EXPECT_TRUE(Warns(needs, "unknown keyword LOADSOMETHING"));
+    EXPECT_TRUE(Warns(needs, "ID 4242 is placed but defined nowhere"));
+    EXPECT_TRUE(Warns(needs, "an inst entry of 3 fields"));
+    EXPECT_EQ(Need(needs, "ipl", "static"), 1);  // the undefined ID counts as static
+    EXPECT_EQ(Need(needs, "map", "ide"), 0);
+    EXPECT_EQ(Need(needs, "map", "ids"), 0);
+}
+
+TEST_F(GameFolderTest, AFolderThatPlacesNothingDerivesNoBounds) {
+    folder_.File("data/gta_vc.dat", "");
+    const FolderNeeds needs = Read();
+    EXPECT_FALSE(HasNeed(needs, "north"));
+    EXPECT_FALSE(HasNeed(needs, "west"));
+    EXPECT_EQ(Need(needs, "map", "txds"), 2);  // gta3.dir's two
+}
+
+// Each fault names the file (and the line), and nothing is derived.
+TEST_F(GameFolderTest, FaultsNameTheFileAndTheLine) {
+    const std::string longLine(100000, 'x');
+    const struct {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> files;
+        std::vector<std::string> expected;  // parts of the message
+    } cases[] = {
+        {"no gta_vc.dat", {}, {"gta_vc.dat"}},
+        {"a listed file missing", {{"data/gta_vc.dat", "IDE data/none.ide\n"}}, {"none.ide"}},
+        {"an ID that is not a number",
+         {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", "objs\n1, a, b\n12x, c, d\nend\n"}},
+         {"a.ide", "line 3", "12x"}},
+        {"binary junk as an entry",
+         {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", std::string("objs\n\x01\xFF\x80, q\nend\n")}},
+         {"a.ide", "line 2", "\\x01\\xFF\\x80"}},
+        {"a position that is not a number",
+         {{"data/gta_vc.dat", "IPL data/a.ipl\n"},
+          {"data/a.ipl", "inst\n1, a, 0, east, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}},
+         {"a.ipl", "line 2", "east"}},
+        {"a line of any length", {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", "objs\n" + longLine + "\nend\n"}},
+         {"a.ide", "line 2", "..."}},
+        {"a CDIMAGE without its directory", {{"data/gta_vc.dat", "CDIMAGE models/nothing.img\n"}}, {"nothing.dir"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        test::TempDir dir;
+        GameFolderBuilder folder(dir.path());
+        folder.Directory("models/gta3.dir", {"a.txd"});
+        for (const auto& [name, text] : c.files) folder.File(name, text);
+        try {
+            ReadGameFolder(dir.path());
+            ADD_FAILURE() << "read";
+        } catch (const GameFolderError& error) {
+            for (const std::string& part : c.expected) EXPECT_NE(std::string(error.what()).find(part), std::string::npos) << error.what();
+        }
+    }
+}
+
+TEST_F(GameFolderTest, ATruncatedDirectoryEntryIsAFault) {
+    folder_.File("data/gta_vc.dat", "").File("models/gta3.dir", std::string(40, 'a'));
+    try {
+        Read();
+        ADD_FAILURE() << "read";
+    } catch (const GameFolderError& error) {
+        EXPECT_NE(std::string(error.what()).find("gta3.dir"), std::string::npos) << error.what();
+        EXPECT_NE(std::string(error.what()).find("truncated"), std::string::npos) << error.what();
+    }
+}
+
+TEST(GameFolder, NotAFolder) {
+    test::TempDir dir;
+    EXPECT_THROW(ReadGameFolder(dir / "missing"), GameFolderError);
+}
+
+// Names are found whatever their letter case and separators; a name outside ASCII is found too.
+TEST(FindInFolder, AnyLetterCaseEitherSeparator) {
+    test::TempDir dir;
+    GameFolderBuilder(dir.path()).File("Data/Maps/Vice \xC3\xA4.IDE", "objs\nend\n");
+    const auto found = FindInFolder(dir.path(), "DATA\\maps/vice \xC3\xA4.ide");
+    ASSERT_TRUE(found);
+    EXPECT_EQ(found->filename(), PathFromUtf8("Vice \xC3\xA4.IDE"));
+    EXPECT_FALSE(FindInFolder(dir.path(), "data/maps"));  // a folder is not a file
+    EXPECT_FALSE(FindInFolder(dir.path(), "data/none.ide"));
+}
+
+TEST(ProfileValueOf, NoLowerThanTheGamesOwnValueAndNoBoundFurtherIn) {
+    for (const LimitRow& row : kLimitTable) {
+        SCOPED_TRACE(row.KeyName());
+        const double further = row.outward == Outward::Larger ? row.stock + 1 : row.stock - 1;
+        const double inside = row.outward == Outward::Larger ? row.stock - 1 : row.stock + 1;
+        EXPECT_EQ(ProfileValueOf(row, further), further);
+        EXPECT_EQ(ProfileValueOf(row, inside), row.stock);
+    }
+}
+
+}  // namespace
+}  // namespace quindle
