@@ -56,16 +56,42 @@ void ForEachLine(const std::vector<std::uint8_t>& bytes, OnLine onLine) {
     }
 }
 
-// The fields of an entry: separated by commas and/or blanks, up to a `#` comment.
-std::vector<std::string_view> EntryFields(std::string_view line) {
-    if (const auto hash = line.find('#'); hash != std::string_view::npos) line = line.substr(0, hash);
-    std::vector<std::string_view> fields;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (IsBlank(line[i]) || line[i] == ',' || line[i] == '\r')) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !IsBlank(line[i]) && line[i] != ',' && line[i] != '\r') ++i;
-        if (i > start) fields.push_back(line.substr(start, i - start));
+// The fields of an entry: separated by commas and/or blanks, up to a `#` comment. The first ones
+// are kept (no entry the reader looks at has more); all are counted.
+struct Fields {
+    static constexpr std::size_t kKept = 16;
+    std::array<std::string_view, kKept> kept;
+    std::size_t count = 0;
+    std::string_view operator[](std::size_t i) const { return kept[i]; }
+    std::size_t size() const { return count; }
+    bool empty() const { return count == 0; }
+};
+
+// What each byte is to an entry: part of a field, a separator, or the `#` that ends the entry.
+enum class ByteClass : std::uint8_t { Field, Separator, Comment };
+
+constexpr std::array<ByteClass, 256> kByteClasses = [] {
+    std::array<ByteClass, 256> classes{};
+    for (const char c : {' ', ',', '\t', '\r'}) classes[static_cast<unsigned char>(c)] = ByteClass::Separator;
+    classes[static_cast<unsigned char>('#')] = ByteClass::Comment;
+    return classes;
+}();
+
+ByteClass ClassOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
+
+Fields EntryFields(std::string_view line) {
+    Fields fields;
+    const char* p = line.data();
+    const char* const end = p + line.size();
+    while (p < end) {
+        while (p < end && ClassOf(*p) == ByteClass::Separator) ++p;
+        const char* const start = p;
+        while (p < end && ClassOf(*p) == ByteClass::Field) ++p;
+        if (p > start) {
+            if (fields.count < Fields::kKept) fields.kept[fields.count] = std::string_view(start, static_cast<std::size_t>(p - start));
+            ++fields.count;
+        }
+        if (p < end && ClassOf(*p) == ByteClass::Comment) break;
     }
     return fields;
 }
@@ -128,15 +154,38 @@ bool IsSectionHeader(std::string_view line) {
     return !t.empty() && std::none_of(t.begin(), t.end(), [](char c) { return IsBlank(c) || c == ',' || c == '#'; });
 }
 
+enum class PlacedKind : std::uint8_t { Undefined, Static, Dynamic };
+
+// What a placed ID is, by the last definition of its model: a table for the IDs a game uses,
+// a map for any others.
+class PlacedKinds {
+public:
+    void Define(std::int32_t id, bool dynamic) {
+        const PlacedKind kind = dynamic ? PlacedKind::Dynamic : PlacedKind::Static;
+        if (id >= 0 && id < kTable) {
+            if (table_.size() <= static_cast<std::size_t>(id)) table_.resize(static_cast<std::size_t>(id) + 1, PlacedKind::Undefined);
+            table_[static_cast<std::size_t>(id)] = kind;
+        } else {
+            others_[id] = kind;
+        }
+    }
+    PlacedKind Of(std::int32_t id) const {
+        if (id >= 0 && static_cast<std::size_t>(id) < table_.size()) return table_[static_cast<std::size_t>(id)];
+        const auto it = others_.find(id);
+        return it == others_.end() ? PlacedKind::Undefined : it->second;
+    }
+
+private:
+    static constexpr std::int32_t kTable = 1 << 20;
+    std::vector<PlacedKind> table_;
+    std::unordered_map<std::int32_t, PlacedKind> others_;
+};
+
 class FolderReader {
 public:
-    explicit FolderReader(fs::path folder) : folder_(std::move(folder)) {}
+    explicit FolderReader(GameFiles& files) : files_(files) { txds_.reserve(4096); }
 
     FolderNeeds Read() {
-        std::error_code error;
-        if (!fs::is_directory(folder_, error)) {
-            throw GameFolderError("cannot read " + PathToUtf8(folder_) + ": not a folder");
-        }
         archives_.push_back("models/gta3.img");
         ReadLoadList("data/default.dat", false);
         ReadLoadList("data/gta_vc.dat", true);
@@ -148,24 +197,24 @@ public:
     }
 
 private:
-    fs::path Require(const std::string& name) {
-        const auto found = FindInFolder(folder_, name);
-        if (!found) throw GameFolderError("cannot read " + PathToUtf8(folder_ / PathFromUtf8(name)) + ": No such file or directory");
-        return *found;
+    GameFile Require(const std::string& name) {
+        std::optional<GameFile> found = files_.Find(name);
+        if (!found) throw GameFolderError(files_.Missing(name));
+        return std::move(*found);
     }
 
-    [[noreturn]] void Fail(const fs::path& file, int line, const std::string& why) const {
-        throw GameFolderError(PathToUtf8(file) + ": line " + std::to_string(line) + ": " + why);
+    [[noreturn]] void Fail(const GameFile& file, int line, const std::string& why) const {
+        throw GameFolderError(file.shownName + ": line " + std::to_string(line) + ": " + why);
     }
 
     void ReadLoadList(const std::string& name, bool required) {
-        const auto found = FindInFolder(folder_, name);
+        const std::optional<GameFile> found = files_.Find(name);
         if (!found) {
-            if (required) Require(name);
+            if (required) throw GameFolderError(files_.Missing(name));
             warnings_.push_back(name + " is missing: read as empty");
             return;
         }
-        ForEachLine(ReadFile(*found), [&](std::string_view line, int) {
+        ForEachLine(found->bytes, [&](std::string_view line, int) {
             const std::vector<std::string_view> words = Words(line);
             if (words.empty() || words.front().front() == '#') return;
             const std::string keyword = Lowered(words.front());
@@ -190,13 +239,13 @@ private:
     }
 
     void ReadObjectDat() {
-        const auto found = FindInFolder(folder_, "data/object.dat");
+        const std::optional<GameFile> found = files_.Find("data/object.dat");
         if (!found) {
             warnings_.push_back("data/object.dat is missing: read as empty");
             return;
         }
         bool ended = false;
-        ForEachLine(ReadFile(*found), [&](std::string_view line, int) {
+        ForEachLine(found->bytes, [&](std::string_view line, int) {
             const std::string_view t = Trimmed(line);
             if (ended || t.empty() || t.front() == ';' || t.front() == '#') return;
             if (t.front() == '*') {
@@ -208,7 +257,7 @@ private:
         });
     }
 
-    std::int32_t IdOf(const fs::path& file, int line, std::string_view field) const {
+    std::int32_t IdOf(const GameFile& file, int line, std::string_view field) const {
         std::int32_t id = 0;
         const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), id);
         if (error != std::errc() || end != field.data() + field.size()) {
@@ -217,7 +266,7 @@ private:
         return id;
     }
 
-    double NumberOf(const fs::path& file, int line, std::string_view field) const {
+    double NumberOf(const GameFile& file, int line, std::string_view field) const {
         double value = 0;
         const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
         if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) {
@@ -228,9 +277,9 @@ private:
 
     // Every entry of the sections `read` wants, with its file and line.
     template <typename OnEntry>
-    void ForEachEntry(const fs::path& file, OnEntry onEntry) {
+    void ForEachEntry(const GameFile& file, OnEntry onEntry) {
         Section section = Section::None;
-        ForEachLine(ReadFile(file), [&](std::string_view line, int number) {
+        ForEachLine(file.bytes, [&](std::string_view line, int number) {
             const std::string_view t = Trimmed(line);
             if (section == Section::None) {
                 if (IsSectionHeader(t)) section = SectionNamed(t);
@@ -241,15 +290,15 @@ private:
                 return;
             }
             if (section == Section::Other) return;
-            const std::vector<std::string_view> fields = EntryFields(line);
+            const Fields fields = EntryFields(line);
             if (!fields.empty()) onEntry(section, fields, number);
         });
     }
 
     void ReadIde(const std::string& name) {
-        const fs::path file = Require(name);
+        const GameFile file = Require(name);
         ++counts_.ideFiles;
-        ForEachEntry(file, [&](Section section, const std::vector<std::string_view>& fields, int line) {
+        ForEachEntry(file, [&](Section section, const Fields& fields, int line) {
             if (section == Section::Inst) return;
             const std::int32_t id = IdOf(file, line, fields[0]);
             if (section == Section::Objs) ++objs_;
@@ -257,18 +306,18 @@ private:
             if (section == Section::TwoDfx) ++twoDfx_;
             if (!HasModelName(section)) return;
             highestId_ = std::max<std::int64_t>(highestId_, id);
-            if (fields.size() > 1) models_[id] = Lowered(fields[1]);
-            if (fields.size() > 2) txds_.insert(Lowered(fields[2]));
+            if (fields.size() > 1) kinds_.Define(id, dynamic_.contains(LowerInto(fields[1])));
+            if (fields.size() > 2 && !txds_.contains(LowerInto(fields[2]))) txds_.insert(lower_);
         });
     }
 
     void ReadIpl(const std::string& name) {
-        const fs::path file = Require(name);
+        const GameFile file = Require(name);
         ++counts_.iplFiles;
-        ForEachEntry(file, [&](Section section, const std::vector<std::string_view>& fields, int line) {
+        ForEachEntry(file, [&](Section section, const Fields& fields, int line) {
             if (section != Section::Inst) return;
             if (fields.size() != 12 && fields.size() != 13) {
-                warnings_.push_back(PathToUtf8(file) + ": line " + std::to_string(line) + ": an inst entry of " +
+                warnings_.push_back(file.shownName + ": line " + std::to_string(line) + ": an inst entry of " +
                                     std::to_string(fields.size()) + " fields read past");
                 return;
             }
@@ -279,14 +328,15 @@ private:
             ++counts_.inst;
             low_ = {std::min(low_[0], x), std::min(low_[1], y)};
             high_ = {std::max(high_[0], x), std::max(high_[1], y)};
-            const auto model = models_.find(id);
-            if (model == models_.end()) {
-                if (undefined_.insert(id).second) warnings_.push_back("ID " + std::to_string(id) + " is placed but defined nowhere");
-                ++static_;
-            } else if (dynamic_.contains(model->second)) {
-                ++dynamic_count_;
-            } else {
-                ++static_;
+            switch (kinds_.Of(id)) {
+                case PlacedKind::Undefined:
+                    if (undefined_.insert(id).second) {
+                        warnings_.push_back("ID " + std::to_string(id) + " is placed but defined nowhere");
+                    }
+                    ++static_;
+                    break;
+                case PlacedKind::Static: ++static_; break;
+                case PlacedKind::Dynamic: ++dynamic_count_; break;
             }
         });
     }
@@ -298,20 +348,21 @@ private:
         const auto dot = dir.rfind('.');
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) dir.resize(dot);
         dir += ".dir";
-        const fs::path file = Require(dir);
+        const GameFile file = Require(dir);
         ++counts_.archives;
-        const std::vector<std::uint8_t> bytes = ReadFile(file);
+        const std::vector<std::uint8_t>& bytes = file.bytes;
         constexpr std::size_t kEntry = 32;
         constexpr std::size_t kName = 24;
         if (bytes.size() % kEntry != 0) {
-            throw GameFolderError(PathToUtf8(file) + ": the directory ends in a truncated entry (" +
+            throw GameFolderError(file.shownName + ": the directory ends in a truncated entry (" +
                                   std::to_string(bytes.size()) + " bytes is no whole number of 32-byte entries)");
         }
         for (std::size_t at = 0; at < bytes.size(); at += kEntry) {
             const char* name = reinterpret_cast<const char*>(bytes.data() + at + 8);
             const std::string_view entry(name, static_cast<std::size_t>(std::find(name, name + kName, '\0') - name));
-            if (entry.size() > 4 && SameName(entry.substr(entry.size() - 4), ".txd")) {
-                txds_.insert(Lowered(entry.substr(0, entry.size() - 4)));
+            if (entry.size() > 4 && SameName(entry.substr(entry.size() - 4), ".txd") &&
+                !txds_.contains(LowerInto(entry.substr(0, entry.size() - 4)))) {
+                txds_.insert(lower_);
             }
         }
     }
@@ -347,11 +398,19 @@ private:
         return result;
     }
 
-    fs::path folder_;
+    // `text` in lower case, in a buffer kept from line to line (the lookups allocate nothing).
+    const std::string& LowerInto(std::string_view text) {
+        lower_.assign(text);
+        std::transform(lower_.begin(), lower_.end(), lower_.begin(), Lower);
+        return lower_;
+    }
+
+    GameFiles& files_;
     std::vector<std::string> ides_, ipls_, archives_, warnings_;
     std::unordered_set<std::string> dynamic_;
-    std::unordered_map<std::int32_t, std::string> models_;
-    std::set<std::string> txds_;
+    PlacedKinds kinds_;
+    std::unordered_set<std::string> txds_;
+    std::string lower_;
     std::set<std::int32_t> undefined_;
     FolderCounts counts_;
     std::int64_t highestId_ = -1;
@@ -390,7 +449,37 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
     return fs::is_regular_file(at, error) ? std::optional<fs::path>(at) : std::nullopt;
 }
 
-FolderNeeds ReadGameFolder(const fs::path& folder) { return FolderReader(folder).Read(); }
+namespace {
+
+// The files of a folder on disk.
+class DiskFiles : public GameFiles {
+public:
+    explicit DiskFiles(fs::path folder) : folder_(std::move(folder)) {}
+
+    std::optional<GameFile> Find(const std::string& name) override {
+        const auto found = FindInFolder(folder_, name);
+        if (!found) return std::nullopt;
+        return GameFile{PathToUtf8(*found), ReadFile(*found)};
+    }
+
+    std::string Missing(const std::string& name) const override {
+        return "cannot read " + PathToUtf8(folder_ / PathFromUtf8(name)) + ": No such file or directory";
+    }
+
+private:
+    fs::path folder_;
+};
+
+}  // namespace
+
+FolderNeeds ReadGameFolder(GameFiles& files) { return FolderReader(files).Read(); }
+
+FolderNeeds ReadGameFolder(const fs::path& folder) {
+    std::error_code error;
+    if (!fs::is_directory(folder, error)) throw GameFolderError("cannot read " + PathToUtf8(folder) + ": not a folder");
+    DiskFiles files(folder);
+    return ReadGameFolder(files);
+}
 
 double ProfileValueOf(const LimitRow& row, double need) {
     return row.outward == Outward::Larger ? std::max(need, row.stock) : std::min(need, row.stock);

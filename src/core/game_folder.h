@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -35,8 +36,27 @@ struct FolderNeeds {
     std::vector<std::string> warnings;
 };
 
-// Reads the game folder `folder`. GameFolderError as above.
+// One file of a game folder: its name as messages show it, and its bytes.
+struct GameFile {
+    std::string shownName;
+    std::vector<std::uint8_t> bytes;
+};
+
+// Where a game folder's files come from: the folder on disk, or memory (fuzzing).
+class GameFiles {
+public:
+    virtual ~GameFiles() = default;
+    // The file `name` (relative to the folder, `\` or `/` between its parts, any letter case);
+    // nullopt when there is none. GameFolderError when it is there but cannot be read.
+    virtual std::optional<GameFile> Find(const std::string& name) = 0;
+    // The message for a file that a load list needs and that is not there.
+    virtual std::string Missing(const std::string& name) const = 0;
+};
+
+// Reads the game folder `folder` on disk. GameFolderError as above, also when `folder` is no folder.
 FolderNeeds ReadGameFolder(const std::filesystem::path& folder);
+// The same over any source of files.
+FolderNeeds ReadGameFolder(GameFiles& files);
 
 // The need taken no lower than the game's own value (a bound no further in), which is the least
 // value `set` accepts.
