@@ -40,6 +40,8 @@ MainWindow::MainWindow(StartWindow& startWindow, ExecutableImage& image, Dialogs
     CreateDialogs();
     WireEvents();
     SetTabOrder();
+    // A game folder or a limits profile may be dropped here (not an executable: one open per run).
+    setAcceptDrops(true);
     startWindow_.SetMainWindow(this);
 }
 

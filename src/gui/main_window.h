@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,11 @@ public:
     void ShowIplLimits(const IplLimits& limits);
     void ShowStreamingMemory(std::int32_t megabytes);
     void ShowNodeLimits(const NodeLimits& limits);
+    // When the executable's folder holds data/gta_vc.dat: marks each field short of its need.
+    void ShowFolderNeeds(const QString& executable);
+    // A dropped game folder or limits profile (.json): each field it covers takes the further
+    // out of its value and the need, and the marks follow.
+    void FillFromDrop(const QString& name);
 
     // The decimal separator of the numbers in the fields: the user's locale's, unless set.
     char DecimalSeparator() const { return decimalSeparator_; }
@@ -163,6 +169,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
 
 private:
     // The streaming arrows start where the value is when it is in their range.
@@ -184,6 +192,9 @@ private:
     LabeledEdit* FieldOf(const LimitRow& row) const;
     std::vector<GivenOrKept> FieldTexts(LimitGroup group) const;
     NumberSyntax Numbers() const;
+    // A limit's value as its field shows it.
+    QString LimitText(const LimitRow& row, double value) const;
+    void MarkShortFields(const std::array<std::optional<double>, kLimitCount>& needs);
     void RunWhenClicked(QPushButton* button, void (MainWindow::*action)());
     QString Number(std::int32_t value) const;
 
@@ -193,7 +204,8 @@ private:
     EventGuard& guard_;
     FileOps& fileOps_;
     char decimalSeparator_;
-    std::int32_t streamingRepeat_ = 0;  // consecutive arrow clicks: positive upward, negative downward
+    std::int32_t streamingRepeat_ = 0;
+    std::array<std::optional<double>, kLimitCount> folderNeeds_{};  // what the game folder needs, where known  // consecutive arrow clicks: positive upward, negative downward
 };
 
 }  // namespace quindle::gui

@@ -60,6 +60,7 @@ void MainWindow::OpenExecutableFile(const QString& name) {
     ShowIplLimits(values.ipl);
     ShowStreamingMemory(values.streamingMb);
     ShowNodeLimits(values.nodes);
+    ShowFolderNeeds(dialog.fileName);
 }
 
 void MainWindow::ShowObjectLimits(const ObjectLimits& limits) {

@@ -4,6 +4,9 @@
 #pragma once
 
 #include <QDir>
+#include <QList>
+#include <QMimeData>
+#include <QUrl>
 #include <QFileInfo>
 #include <QString>
 #include <filesystem>
@@ -19,5 +22,13 @@ inline QString NativeName(const QString& name) { return QDir::toNativeSeparators
 
 // The folder a file is in, in the same form.
 inline QString NativeFolderOf(const QString& name) { return QDir::toNativeSeparators(QFileInfo(name).absolutePath()); }
+
+// The one local file or folder a drag carries, or nothing.
+inline QString DraggedFile(const QMimeData* data) {
+    if (data == nullptr || !data->hasUrls()) return {};
+    const QList<QUrl> urls = data->urls();
+    if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
+    return urls.front().toLocalFile();
+}
 
 }  // namespace quindle::gui

@@ -50,18 +50,6 @@ void StartWindow::OpenGivenFile(const QString& name) {
     guard_.Run([this, name] { mainWindow_->OpenExecutableFile(NativeName(name)); });
 }
 
-namespace {
-
-// The one local file a drag carries, or nothing.
-QString DraggedFile(const QMimeData* data) {
-    if (data == nullptr || !data->hasUrls()) return {};
-    const QList<QUrl> urls = data->urls();
-    if (urls.size() != 1 || !urls.front().isLocalFile()) return {};
-    return urls.front().toLocalFile();
-}
-
-}  // namespace
-
 void StartWindow::dragEnterEvent(QDragEnterEvent* event) {
     if (!DraggedFile(event->mimeData()).isEmpty()) event->acceptProposedAction();
 }

@@ -182,10 +182,11 @@ TEST_F(GivenFileTest, TheStartWindowRefusesOtherDrags) {
     EXPECT_TRUE(startWindow->isVisible());
 }
 
-TEST_F(GivenFileTest, TheMainWindowTakesNoDrop) {
+// The main window takes a game folder or a limits profile (game_folder_test.cpp), never a
+// second executable: one open per run.
+TEST_F(GivenFileTest, TheMainWindowTakesNoExecutable) {
     OpenStock();
     const auto data = UrlsData({FileUrl(WriteExe(BuildStockImage(), "other.exe"))});
-    EXPECT_FALSE(mainWindow->acceptDrops());
     EXPECT_FALSE(DragAndDrop(*mainWindow, *data));
     EXPECT_EQ(startWindow->VCOpenDialog.fileName, ToQString(dir / "gta-vc.exe"));
 }

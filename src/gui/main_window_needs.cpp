@@ -1,0 +1,112 @@
+// What the game folder needs, in the main window: at the open, each field whose value falls
+// short of what the executable's folder needs is marked, its tooltip naming the need; a game
+// folder or a limits profile dropped onto the window fills each field it covers with the further
+// out of the field's value and the need (nothing is applied until the group's Update button).
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFileInfo>
+#include <QPalette>
+#include <QTimer>
+#include <optional>
+
+#include "core/game_folder.h"
+#include "gui/main_window.h"
+#include "gui/path_names.h"
+#include "profiles/limits_profile.h"
+#include "text/text.h"
+
+namespace quindle::gui {
+
+namespace {
+
+// A field marked short: the palette Qt uses to show a value in error.
+const QColor kShortBackground(255, 205, 205);
+
+bool IsProfileName(const QString& name) { return name.endsWith(QStringLiteral(".json"), Qt::CaseInsensitive); }
+
+// What a field's text holds as a number, if anything.
+std::optional<double> FieldValue(const LimitRow& row, const QString& text, char separator) {
+    try {
+        return row.IsFloat() ? StrToFloat(text.toStdString(), separator)
+                             : static_cast<double>(StrToInt(text.toStdString()));
+    } catch (const EConvertError&) {
+        return std::nullopt;
+    }
+}
+
+bool FurtherOrEqual(const LimitRow& row, double value, double need) {
+    return row.outward == Outward::Larger ? value >= need : value <= need;
+}
+
+}  // namespace
+
+QString MainWindow::LimitText(const LimitRow& row, double value) const {
+    if (!row.IsFloat()) return Number(static_cast<std::int32_t>(value));
+    return QString::fromStdString(FormatFloat(".##", static_cast<float>(value), decimalSeparator_));
+}
+
+void MainWindow::MarkShortFields(const std::array<std::optional<double>, kLimitCount>& needs) {
+    for (const LimitRow& row : kLimitTable) {
+        LabeledEdit* field = FieldOf(row);
+        const auto need = needs[IndexOf(row)];
+        const auto value = FieldValue(row, field->text(), decimalSeparator_);
+        const bool isShort = need && (!value || !FurtherOrEqual(row, *value, *need));
+        QPalette palette = field->palette();
+        palette.setColor(QPalette::Base, isShort ? kShortBackground : QWidget::palette().color(QPalette::Base));
+        field->setPalette(palette);
+        field->setToolTip(isShort ? "This game folder needs " + LimitText(row, *need) + " (" +
+                                        QString::fromUtf8(row.meaning) + ")."
+                                  : QString());
+    }
+}
+
+void MainWindow::ShowFolderNeeds(const QString& executable) {
+    const std::filesystem::path folder = ToPath(QFileInfo(executable).absolutePath());
+    if (!FindInFolder(folder, "data/gta_vc.dat")) return;
+    try {
+        folderNeeds_ = ReadGameFolder(folder).needs;
+    } catch (const GameFolderError&) {
+        return;  // a folder the game could not load either: nothing to mark by
+    }
+    MarkShortFields(folderNeeds_);
+}
+
+void MainWindow::FillFromDrop(const QString& name) {
+    std::array<std::optional<double>, kLimitCount> given;
+    try {
+        if (IsProfileName(name)) {
+            given = ReadProfile(name.toStdString());
+        } else {
+            given = ReadGameFolder(ToPath(name)).needs;
+        }
+    } catch (const std::runtime_error& error) {  // GameFolderError, ProfileError
+        dialogs_.MessageDlg(QString::fromStdString(error.what()), MessageType::Error, MessageButtons::Ok, {});
+        return;
+    }
+    for (const LimitRow& row : kLimitTable) {
+        const auto need = given[IndexOf(row)];
+        if (!need) continue;
+        LabeledEdit* field = FieldOf(row);
+        const auto value = FieldValue(row, field->text(), decimalSeparator_);
+        if (!value || !FurtherOrEqual(row, *value, *need)) field->setText(LimitText(row, *need));
+    }
+    for (std::size_t i = 0; i < given.size(); ++i) {
+        if (given[i]) folderNeeds_[i] = given[i];
+    }
+    MarkShortFields(folderNeeds_);
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
+    const QString name = DraggedFile(event->mimeData());
+    if (!name.isEmpty() && (IsProfileName(name) || QFileInfo(name).isDir())) event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent* event) {
+    const QString name = DraggedFile(event->mimeData());
+    if (name.isEmpty()) return;
+    event->acceptProposedAction();
+    // Read after the drop has ended: the source of the drag is not kept waiting.
+    QTimer::singleShot(0, this, [this, name] { guard_.Run([this, name] { FillFromDrop(name); }); });
+}
+
+}  // namespace quindle::gui

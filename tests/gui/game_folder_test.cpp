@@ -1,0 +1,115 @@
+// The main window and a game folder's needs: the fields short of what the executable's folder
+// needs are marked at the open, with the need in their tooltip; a dropped game folder or limits
+// profile fills the fields it covers with the further out of their value and the need.
+#include <QCoreApplication>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QUrl>
+
+#include "core/map_limits.h"
+#include "gui_fixture.h"
+#include "support/game_folder_builder.h"
+
+namespace quindle::gui::test {
+namespace {
+
+using quindle::test::BuildStockImage;
+using quindle::test::GameFolderBuilder;
+
+// A mod that needs IDs, TXDs and an east bound beyond the game's own values.
+void WriteMod(const std::filesystem::path& folder) {
+    std::string ide = "objs\n";
+    for (int i = 0; i < 1400; ++i) ide += std::to_string(100 + i) + ", m" + std::to_string(i) + ", t" + std::to_string(i) + "\n";
+    ide += "8000, tower, towertxd, 1, 300, 0\nend\n";
+    GameFolderBuilder(folder)
+        .File("data/gta_vc.dat", "IDE data\\maps\\mod.ide\r\nIPL data\\maps\\mod.ipl\r\n")
+        .File("data/maps/mod.ide", ide)
+        .File("data/maps/mod.ipl", "inst\n8000, tower, 2500, 0, 5, 1, 1, 1, 0, 0, 0, 1\nend\n")
+        .Directory("models/gta3.dir", {"generic.txd"});
+}
+
+bool Marked(const LabeledEdit* field) { return !field->toolTip().isEmpty(); }
+
+void Drop(QWidget& window, const std::filesystem::path& path) {
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(ToQString(path))});
+    const QPointF at(50, 50);
+    QDragEnterEvent enter(at.toPoint(), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &enter);
+    ASSERT_TRUE(enter.isAccepted());
+    QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&window, &drop);
+    QCoreApplication::processEvents();
+}
+
+using GameFolderTest = GuiTest;
+
+TEST_F(GameFolderTest, FieldsShortOfTheFoldersNeedAreMarkedAtTheOpen) {
+    WriteMod(dir.path());
+    Open(WriteExe(BuildStockImage()));
+    ASSERT_TRUE(mainWindow->isVisible());
+    EXPECT_TRUE(Marked(mainWindow->IDs));
+    EXPECT_EQ(mainWindow->IDs->toolTip(), "This game folder needs 8001 (ID numbers).");
+    EXPECT_TRUE(Marked(mainWindow->TXDs));  // 1402 names
+    EXPECT_TRUE(Marked(mainWindow->EastBound));
+    EXPECT_EQ(mainWindow->EastBound->toolTip(), "This game folder needs 2600 (east bound).");
+    EXPECT_NE(mainWindow->IDs->palette().color(QPalette::Base), mainWindow->IDEs->palette().color(QPalette::Base));
+    for (const LabeledEdit* ok : {mainWindow->IDEs, mainWindow->NorthBound, mainWindow->WestBound, mainWindow->StrMem,
+                                  mainWindow->IPLStatic}) {
+        EXPECT_FALSE(Marked(ok)) << ok->objectName().toStdString();
+    }
+    EXPECT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::Open}) << "the open says nothing of the folder";
+}
+
+TEST_F(GameFolderTest, AnExecutableOutsideAGameFolderMarksNothing) {
+    OpenStock();
+    for (const LimitRow& row : kLimitTable) {
+        EXPECT_FALSE(Marked(mainWindow->findChild<LabeledEdit*>(row.control))) << row.control;
+    }
+}
+
+TEST_F(GameFolderTest, ADroppedFolderFillsTheFieldsItNeedsAndKeepsTheOthers) {
+    OpenStock();
+    mainWindow->IDEs->setText("5000");  // further out than the folder needs: kept
+    const std::filesystem::path mod = dir / "mod";
+    WriteMod(mod);
+    Drop(*mainWindow, mod);
+    EXPECT_EQ(mainWindow->IDs->text(), "8001");
+    EXPECT_EQ(mainWindow->TXDs->text(), "1402");
+    EXPECT_EQ(mainWindow->EastBound->text(), "2600");
+    EXPECT_EQ(mainWindow->IDEs->text(), "5000");
+    EXPECT_EQ(mainWindow->NorthBound->text(), "2000");
+    EXPECT_FALSE(Marked(mainWindow->IDs)) << "filled, so no longer short";
+    EXPECT_TRUE(mainWindow->UpdateBounds->isEnabled()) << "as if typed: the update is the user's";
+    EXPECT_EQ(ReadIdLimits(image).ids, 6500) << "nothing applied";
+}
+
+TEST_F(GameFolderTest, ADroppedProfileFillsTheFieldsItGives) {
+    OpenStock();
+    mainWindow->Tobjs->setText("500");
+    const std::filesystem::path profile = dir / "mod.json";
+    GameFolderBuilder(dir.path()).File("mod.json", R"({"map": {"ide": 9000, "tobj": 400}, "streaming_mb": 256, "bounds": {"west": -3000.5}})");
+    Drop(*mainWindow, profile);
+    EXPECT_TRUE(dialogs.calls().empty());
+    EXPECT_EQ(mainWindow->IDEs->text(), "9000");
+    EXPECT_EQ(mainWindow->Tobjs->text(), "500") << "a value further in is not taken";
+    EXPECT_EQ(mainWindow->StrMem->text(), "256");
+    EXPECT_EQ(mainWindow->WestBound->text(), "-3000.5");
+}
+
+TEST_F(GameFolderTest, AFaultyDropIsToldAndChangesNothing) {
+    OpenStock();
+    GameFolderBuilder(dir.path()).File("bad.json", "{\"map\": {\"ide\": 1}}").File("broken/data/gta_vc.dat", "IDE none.ide\n");
+    for (const auto& path : {dir / "bad.json", dir / "broken"}) {
+        SCOPED_TRACE(path.string());
+        dialogs.Clear();
+        Drop(*mainWindow, path);
+        ASSERT_EQ(dialogs.calls().size(), 1u);
+        EXPECT_EQ(dialogs.calls()[0].kind, DialogKind::MessageDlg);
+        EXPECT_EQ(mainWindow->IDEs->text(), "3885");
+    }
+}
+
+}  // namespace
+}  // namespace quindle::gui::test
