@@ -87,6 +87,21 @@ TEST(Needs, TheTableSaysWhatFallsShort) {
     EXPECT_NE(r.err.find("warning: data/default.dat is missing"), std::string::npos) << r.err;
 }
 
+TEST(Needs, ANeedBeyondWhatSetAcceptsIsSaid) {
+    test::TempDir dir;
+    WriteMod(dir.path());
+    test::GameFolderBuilder(dir.path()).File("data/maps/mod.ide", "objs\n40000, huge, hugetxd\nend\n");
+    const auto r = RunCli({"needs", dir.path().string()});
+    ASSERT_EQ(r.exitCode, cli::kDone) << r.err;
+    const auto line = r.out.find("ID numbers");
+    ASSERT_NE(line, std::string::npos) << r.out;
+    std::string idLine = r.out.substr(line, r.out.find('\n', line) - line);
+    if (idLine.ends_with('\r')) idLine.pop_back();  // Windows line ends
+    EXPECT_NE(idLine.find("40001"), std::string::npos) << idLine;
+    EXPECT_TRUE(idLine.ends_with("beyond what can be set")) << idLine;
+    EXPECT_NE(r.out.find("executable:  none"), std::string::npos) << r.out;
+}
+
 TEST(Needs, FaultsExitAsTheContractSaysAndWriteNoProfile) {
     test::TempDir dir;
     const fs::path game = dir / "game";
