@@ -189,7 +189,7 @@ TEST(FindInFolder, AnyLetterCaseEitherSeparator) {
     GameFolderBuilder(dir.path()).File("Data/Maps/Vice \xC3\xA4.IDE", "objs\nend\n");
     const auto found = FindInFolder(dir.path(), "DATA\\maps/vice \xC3\xA4.ide");
     ASSERT_TRUE(found);
-    EXPECT_EQ(found->filename(), PathFromUtf8("Vice \xC3\xA4.IDE"));
+    EXPECT_TRUE(std::filesystem::equivalent(*found, dir.path() / PathFromUtf8("Data/Maps/Vice \xC3\xA4.IDE")));
     EXPECT_FALSE(FindInFolder(dir.path(), "data/maps"));  // a folder is not a file
     EXPECT_FALSE(FindInFolder(dir.path(), "data/none.ide"));
 }
