@@ -2,12 +2,13 @@
 
 #include <cstdint>
 
+#include "core/path_text.h"
 #include "support/temp_dir.h"
 
 namespace quindle::test {
 
 GameFolderBuilder& GameFolderBuilder::File(const std::string& name, const std::string& text) {
-    const std::filesystem::path path = folder_ / name;
+    const std::filesystem::path path = folder_ / PathFromUtf8(name);
     std::filesystem::create_directories(path.parent_path());
     WriteFileBytes(path, std::vector<std::uint8_t>(text.begin(), text.end()));
     return *this;
@@ -25,7 +26,7 @@ GameFolderBuilder& GameFolderBuilder::Directory(const std::string& name, const s
         bytes.insert(bytes.end(), padded.begin(), padded.end());
         ++offset;
     }
-    const std::filesystem::path path = folder_ / name;
+    const std::filesystem::path path = folder_ / PathFromUtf8(name);
     std::filesystem::create_directories(path.parent_path());
     WriteFileBytes(path, bytes);
     return *this;

@@ -12,7 +12,7 @@ class GameFolderBuilder {
 public:
     explicit GameFolderBuilder(std::filesystem::path folder) : folder_(std::move(folder)) {}
 
-    // Writes `text` as the file `name` (relative, with '/'), making its folders.
+    // Writes `text` as the file `name` (UTF-8, relative, with '/'), making its folders.
     GameFolderBuilder& File(const std::string& name, const std::string& text);
     // Writes an archive directory `name`: a 32-byte entry per name (offset, size, NUL-padded name).
     GameFolderBuilder& Directory(const std::string& name, const std::vector<std::string>& entries);
