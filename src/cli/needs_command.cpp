@@ -40,12 +40,6 @@ Json Keyed(const FolderNeeds& folder, double (*value)(const LimitRow&, double)) 
 
 double AsNeeded(const LimitRow&, double need) { return need; }
 
-bool Settable(const LimitRow& row, double need) {
-    if (const auto* range = std::get_if<Range<float>>(&row.range)) return need >= range->lowest && need <= range->highest;
-    const auto& range = std::get<Range<std::int32_t>>(row.range);
-    return need >= range.lowest && need <= range.highest;
-}
-
 std::string NumberText(const LimitRow& row, double value) {
     return row.IsFloat() ? quindle::NumberText(value) : std::to_string(static_cast<std::int64_t>(value));
 }
@@ -61,10 +55,10 @@ void PrintTable(std::ostream& out, const FolderNeeds& folder, const std::optiona
             << NumberText(row, row.stock);
         if (exe) {
             const auto current = row.current(exe->values);
-            const bool ok = current && (row.outward == Outward::Larger ? *current >= *need : *current <= *need);
+            const bool ok = current && row.AsFarOut(*current, *need);
             out << std::setw(10) << (current ? NumberText(row, *current) : std::string("-")) << (ok ? "ok" : "raise");
         }
-        if (!Settable(row, ProfileValueOf(row, *need))) out << "  beyond what can be set";
+        if (!row.Holds(ProfileValueOf(row, *need))) out << "  beyond what can be set";
         out << "\n";
     }
     for (const LimitRow& row : kLimitTable) {

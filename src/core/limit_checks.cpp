@@ -22,12 +22,6 @@ double Checked(const LimitRow& row, const std::string& text, NumberSyntax syntax
     return value;
 }
 
-bool InRange(const LimitRow& row, double kept) {
-    if (const auto* range = std::get_if<Range<float>>(&row.range)) return range->Contains(static_cast<float>(kept));
-    const auto& range = std::get<Range<std::int32_t>>(row.range);
-    return kept >= range.lowest && kept <= range.highest;
-}
-
 }  // namespace
 
 std::int32_t ToInteger(std::string_view text, NumberSyntax syntax) {
@@ -45,7 +39,7 @@ std::int32_t ToInteger(std::string_view text, NumberSyntax syntax) {
 
 double CheckedValue(const LimitRow& row, const GivenOrKept& value, NumberSyntax syntax) {
     if (!value.text) {
-        if (!InRange(row, value.kept)) throw InvalidValue(KeptText(row, value.kept));
+        if (!row.Holds(value.kept)) throw InvalidValue(KeptText(row, value.kept));
         return value.kept;
     }
     try {

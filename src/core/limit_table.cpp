@@ -87,6 +87,12 @@ const char* GroupName(LimitGroup group) {
     return "";
 }
 
+bool LimitRow::Holds(double value) const {
+    if (const auto* r = std::get_if<Range<float>>(&range)) return r->Contains(static_cast<float>(value));
+    const auto& r = std::get<Range<std::int32_t>>(range);
+    return value >= r.lowest && value <= r.highest;
+}
+
 std::string LimitRow::KeyName() const { return object ? std::string(object) + "." + key : std::string(key); }
 
 std::string LimitRow::RangeText() const {

@@ -39,6 +39,12 @@ struct LimitRow {
     std::optional<double> (*current)(const CurrentValues&);  // nothing where its anchor is missing
 
     bool IsFloat() const { return std::holds_alternative<Range<float>>(range); }
+    // Whether the row's range holds `value` (a float limit's value taken as the float it narrows to).
+    bool Holds(double value) const;
+    // Whether `value` lies as far out as `than`, or further (the way of `outward`).
+    bool AsFarOut(double value, double than) const {
+        return outward == Outward::Larger ? value >= than : value <= than;
+    }
     // "bounds.north", "streaming_mb".
     std::string KeyName() const;
     // "2000 .. 1000000", "7000 or more".

@@ -34,10 +34,6 @@ std::optional<double> FieldValue(const LimitRow& row, const QString& text, char 
     }
 }
 
-bool FurtherOrEqual(const LimitRow& row, double value, double need) {
-    return row.outward == Outward::Larger ? value >= need : value <= need;
-}
-
 }  // namespace
 
 QString MainWindow::LimitText(const LimitRow& row, double value) const {
@@ -50,7 +46,7 @@ void MainWindow::MarkShortFields(const std::array<std::optional<double>, kLimitC
         LabeledEdit* field = FieldOf(row);
         const auto need = needs[IndexOf(row)];
         const auto value = FieldValue(row, field->text(), decimalSeparator_);
-        const bool isShort = need && (!value || !FurtherOrEqual(row, *value, *need));
+        const bool isShort = need && (!value || !row.AsFarOut(*value, *need));
         QPalette palette = field->palette();
         palette.setColor(QPalette::Base, isShort ? kShortBackground : QWidget::palette().color(QPalette::Base));
         field->setPalette(palette);
@@ -88,7 +84,7 @@ void MainWindow::FillFromDrop(const QString& name) {
         if (!need) continue;
         LabeledEdit* field = FieldOf(row);
         const auto value = FieldValue(row, field->text(), decimalSeparator_);
-        if (!value || !FurtherOrEqual(row, *value, *need)) field->setText(LimitText(row, *need));
+        if (!value || !row.AsFarOut(*value, *need)) field->setText(LimitText(row, *need));
     }
     for (std::size_t i = 0; i < given.size(); ++i) {
         if (given[i]) folderNeeds_[i] = given[i];

@@ -173,7 +173,7 @@ std::string NumberText(double value) {
 double FurthestOut(const LimitRow& row, double from, std::span<const double> given) {
     double furthest = from;
     for (const double value : given) {
-        if (row.outward == Outward::Larger ? value > furthest : value < furthest) furthest = value;
+        if (!row.AsFarOut(furthest, value)) furthest = value;
     }
     return furthest;
 }
