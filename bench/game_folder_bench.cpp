@@ -3,7 +3,10 @@
 // bytes once.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -22,10 +25,11 @@ constexpr int kDefinitionsPerFile = 600;
 constexpr int kPlacementsPerFile = 1200;
 constexpr int kArchiveEntries = 6000;
 
-// The folder, written once; the list of its files for the floor.
+// The folder, written once; the list of its files for the floor, and their bytes by name.
 struct GameSizedFolder {
     test::TempDir dir;
     std::vector<std::filesystem::path> files;
+    std::map<std::string, std::vector<std::uint8_t>> bytes;
 
     GameSizedFolder() {
         test::GameFolderBuilder folder(dir.path());
@@ -55,9 +59,30 @@ struct GameSizedFolder {
         for (int e = 0; e < kArchiveEntries; ++e) entries.push_back("entry" + std::to_string(e) + (e % 3 ? ".dff" : ".txd"));
         folder.Directory("models/gta3.dir", entries);
         for (const auto& entry : std::filesystem::recursive_directory_iterator(dir.path())) {
-            if (entry.is_regular_file()) files.push_back(entry.path());
+            if (!entry.is_regular_file()) continue;
+            files.push_back(entry.path());
+            ReadWholeFile(entry.path(), bytes[entry.path().lexically_relative(dir.path()).generic_string()]);
         }
     }
+};
+
+// The folder's files from memory: what reading them costs without the file system. The names
+// here are written in the folder's own letter case, `\` or `/`.
+class FilesInMemory : public GameFiles {
+public:
+    explicit FilesInMemory(const GameSizedFolder& folder) : folder_(folder) {}
+
+    std::optional<GameFile> Find(const std::string& name) override {
+        std::string key = name;
+        std::replace(key.begin(), key.end(), '\\', '/');
+        const auto it = folder_.bytes.find(key);
+        if (it == folder_.bytes.end()) return std::nullopt;
+        return GameFile{key, it->second};
+    }
+    std::string Missing(const std::string& name) const override { return name + " is missing"; }
+
+private:
+    const GameSizedFolder& folder_;
 };
 
 const GameSizedFolder& Folder() {
@@ -79,5 +104,20 @@ static void BM_ReadGameFolder(benchmark::State& state) {
         });
 }
 BENCHMARK(BM_ReadGameFolder)->Unit(benchmark::kMillisecond);
+
+// The same files already in memory, against the same floor: the reading's own share.
+static void BM_ReadGameFolderInMemory(benchmark::State& state) {
+    const GameSizedFolder& folder = Folder();
+    FilesInMemory files(folder);
+    RunAgainstFloor(
+        state, [&] { benchmark::DoNotOptimize(ReadGameFolder(files)); },
+        [&] {
+            for (const auto& file : folder.files) {
+                std::vector<std::uint8_t> bytes;
+                benchmark::DoNotOptimize(ReadWholeFile(file, bytes));
+            }
+        });
+}
+BENCHMARK(BM_ReadGameFolderInMemory)->Unit(benchmark::kMillisecond);
 
 }  // namespace quindle::bench

@@ -1,7 +1,6 @@
 #include "core/game_folder.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -9,9 +8,10 @@
 #include <string_view>
 #include <system_error>
 #include <unordered_map>
-#include <unordered_set>
 
+#include "core/entry_fields.h"
 #include "core/file_io.h"
+#include "core/name_set.h"
 #include "core/path_text.h"
 
 namespace quindle {
@@ -19,18 +19,6 @@ namespace quindle {
 namespace {
 
 namespace fs = std::filesystem;
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-std::string Lowered(std::string_view text) {
-    std::string lowered(text);
-    std::transform(lowered.begin(), lowered.end(), lowered.begin(), Lower);
-    return lowered;
-}
-
-bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Lower(x) == Lower(y); });
-}
 
 bool IsBlank(char c) { return c == ' ' || c == '\t'; }
 
@@ -54,46 +42,6 @@ void ForEachLine(const std::vector<std::uint8_t>& bytes, OnLine onLine) {
         onLine(line, ++number);
         begin = end + 1;
     }
-}
-
-// The fields of an entry: separated by commas and/or blanks, up to a `#` comment. The first ones
-// are kept (no entry the reader looks at has more); all are counted.
-struct Fields {
-    static constexpr std::size_t kKept = 16;
-    std::array<std::string_view, kKept> kept;
-    std::size_t count = 0;
-    std::string_view operator[](std::size_t i) const { return kept[i]; }
-    std::size_t size() const { return count; }
-    bool empty() const { return count == 0; }
-};
-
-// What each byte is to an entry: part of a field, a separator, or the `#` that ends the entry.
-enum class ByteClass : std::uint8_t { Field, Separator, Comment };
-
-constexpr std::array<ByteClass, 256> kByteClasses = [] {
-    std::array<ByteClass, 256> classes{};
-    for (const char c : {' ', ',', '\t', '\r'}) classes[static_cast<unsigned char>(c)] = ByteClass::Separator;
-    classes[static_cast<unsigned char>('#')] = ByteClass::Comment;
-    return classes;
-}();
-
-ByteClass ClassOf(char c) { return kByteClasses[static_cast<unsigned char>(c)]; }
-
-Fields EntryFields(std::string_view line) {
-    Fields fields;
-    const char* p = line.data();
-    const char* const end = p + line.size();
-    while (p < end) {
-        while (p < end && ClassOf(*p) == ByteClass::Separator) ++p;
-        const char* const start = p;
-        while (p < end && ClassOf(*p) == ByteClass::Field) ++p;
-        if (p > start) {
-            if (fields.count < Fields::kKept) fields.kept[fields.count] = std::string_view(start, static_cast<std::size_t>(p - start));
-            ++fields.count;
-        }
-        if (p < end && ClassOf(*p) == ByteClass::Comment) break;
-    }
-    return fields;
 }
 
 // The words of a load-list line, separated by blanks.
@@ -183,7 +131,7 @@ private:
 
 class FolderReader {
 public:
-    explicit FolderReader(GameFiles& files) : files_(files) { txds_.reserve(4096); }
+    explicit FolderReader(GameFiles& files) : files_(files) {}
 
     FolderNeeds Read() {
         archives_.push_back("models/gta3.img");
@@ -228,7 +176,7 @@ private:
                 std::replace(stem.begin(), stem.end(), '\\', '/');
                 stem = stem.substr(stem.rfind('/') == std::string::npos ? 0 : stem.rfind('/') + 1);
                 if (const auto dot = stem.rfind('.'); dot != std::string::npos) stem.resize(dot);
-                txds_.insert(stem);
+                txds_.Insert(stem);
             } else if (keyword == "cdimage") {
                 archives_.push_back(argument);
             } else if (keyword != "colfile" && keyword != "modelfile" && keyword != "hierfile" && keyword != "splash" &&
@@ -253,31 +201,25 @@ private:
                 return;
             }
             const auto end = t.find_first_of(", \t");
-            dynamic_.insert(Lowered(t.substr(0, end)));
+            dynamic_.Insert(t.substr(0, end));
         });
     }
 
-    std::int32_t IdOf(const GameFile& file, int line, std::string_view field) const {
+    std::int32_t IdOf(const GameFile& file, int line, const EntryFields& fields, std::size_t i) const {
         std::int32_t id = 0;
-        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), id);
-        if (error != std::errc() || end != field.data() + field.size()) {
-            Fail(file, line, "the ID " + Shown(field) + " is not an integer");
-        }
+        if (!fields.ReadInteger(i, id)) Fail(file, line, "the ID " + Shown(fields[i]) + " is not an integer");
         return id;
     }
 
-    double NumberOf(const GameFile& file, int line, std::string_view field) const {
+    double NumberOf(const GameFile& file, int line, const EntryFields& fields, std::size_t i) const {
         double value = 0;
-        const auto [end, error] = std::from_chars(field.data(), field.data() + field.size(), value);
-        if (error != std::errc() || end != field.data() + field.size() || !std::isfinite(value)) {
-            Fail(file, line, "the position " + Shown(field) + " is not a number");
-        }
+        if (!fields.ReadNumber(i, value)) Fail(file, line, "the position " + Shown(fields[i]) + " is not a number");
         return value;
     }
 
-    // Every entry of the sections `read` wants, with its file and line.
+    // Every entry of the sections, with its file and line: its first `keep` fields kept.
     template <typename OnEntry>
-    void ForEachEntry(const GameFile& file, OnEntry onEntry) {
+    void ForEachEntry(const GameFile& file, std::size_t keep, OnEntry onEntry) {
         Section section = Section::None;
         ForEachLine(file.bytes, [&](std::string_view line, int number) {
             const std::string_view t = Trimmed(line);
@@ -290,7 +232,7 @@ private:
                 return;
             }
             if (section == Section::Other) return;
-            const Fields fields = EntryFields(line);
+            const EntryFields fields = SplitEntry(line, keep);
             if (!fields.empty()) onEntry(section, fields, number);
         });
     }
@@ -298,33 +240,35 @@ private:
     void ReadIde(const std::string& name) {
         const GameFile file = Require(name);
         ++counts_.ideFiles;
-        ForEachEntry(file, [&](Section section, const Fields& fields, int line) {
+        // The ID, the model name and the TXD name.
+        ForEachEntry(file, 3, [&](Section section, const EntryFields& fields, int line) {
             if (section == Section::Inst) return;
-            const std::int32_t id = IdOf(file, line, fields[0]);
+            const std::int32_t id = IdOf(file, line, fields, 0);
             if (section == Section::Objs) ++objs_;
             if (section == Section::Tobj) ++tobj_;
             if (section == Section::TwoDfx) ++twoDfx_;
             if (!HasModelName(section)) return;
             highestId_ = std::max<std::int64_t>(highestId_, id);
-            if (fields.size() > 1) kinds_.Define(id, dynamic_.contains(LowerInto(fields[1])));
-            if (fields.size() > 2 && !txds_.contains(LowerInto(fields[2]))) txds_.insert(lower_);
+            if (fields.size() > 1) kinds_.Define(id, dynamic_.Contains(fields[1]));
+            if (fields.size() > 2) txds_.Insert(fields[2]);
         });
     }
 
     void ReadIpl(const std::string& name) {
         const GameFile file = Require(name);
         ++counts_.iplFiles;
-        ForEachEntry(file, [&](Section section, const Fields& fields, int line) {
+        // The ID, and x and y after an optional interior number.
+        ForEachEntry(file, 5, [&](Section section, const EntryFields& fields, int line) {
             if (section != Section::Inst) return;
             if (fields.size() != 12 && fields.size() != 13) {
                 warnings_.push_back(file.shownName + ": line " + std::to_string(line) + ": an inst entry of " +
                                     std::to_string(fields.size()) + " fields read past");
                 return;
             }
-            const std::int32_t id = IdOf(file, line, fields[0]);
+            const std::int32_t id = IdOf(file, line, fields, 0);
             const std::size_t xAt = fields.size() == 13 ? 3 : 2;
-            const double x = NumberOf(file, line, fields[xAt]);
-            const double y = NumberOf(file, line, fields[xAt + 1]);
+            const double x = NumberOf(file, line, fields, xAt);
+            const double y = NumberOf(file, line, fields, xAt + 1);
             ++counts_.inst;
             low_ = {std::min(low_[0], x), std::min(low_[1], y)};
             high_ = {std::max(high_[0], x), std::max(high_[1], y)};
@@ -360,10 +304,7 @@ private:
         for (std::size_t at = 0; at < bytes.size(); at += kEntry) {
             const char* name = reinterpret_cast<const char*>(bytes.data() + at + 8);
             const std::string_view entry(name, static_cast<std::size_t>(std::find(name, name + kName, '\0') - name));
-            if (entry.size() > 4 && SameName(entry.substr(entry.size() - 4), ".txd") &&
-                !txds_.contains(LowerInto(entry.substr(0, entry.size() - 4)))) {
-                txds_.insert(lower_);
-            }
+            if (entry.size() > 4 && SameName(entry.substr(entry.size() - 4), ".txd")) txds_.Insert(entry.substr(0, entry.size() - 4));
         }
     }
 
@@ -398,19 +339,11 @@ private:
         return result;
     }
 
-    // `text` in lower case, in a buffer kept from line to line (the lookups allocate nothing).
-    const std::string& LowerInto(std::string_view text) {
-        lower_.assign(text);
-        std::transform(lower_.begin(), lower_.end(), lower_.begin(), Lower);
-        return lower_;
-    }
-
     GameFiles& files_;
     std::vector<std::string> ides_, ipls_, archives_, warnings_;
-    std::unordered_set<std::string> dynamic_;
+    NameSet dynamic_;
     PlacedKinds kinds_;
-    std::unordered_set<std::string> txds_;
-    std::string lower_;
+    NameSet txds_;
     std::set<std::int32_t> undefined_;
     FolderCounts counts_;
     std::int64_t highestId_ = -1;
@@ -421,6 +354,15 @@ private:
 }  // namespace
 
 std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    // The name as written, in one look-up: mods mostly write their files' names as they are.
+    // (A rooted name is read under the folder too, as the part by part search below does.)
+    std::string written = name;
+    std::replace(written.begin(), written.end(), '\\', '/');
+    if (const fs::path relative = PathFromUtf8(written); !relative.has_root_path()) {
+        if (fs::path exact = folder / relative; fs::is_regular_file(exact, error)) return exact;
+    }
+    // Otherwise part by part, each in any letter case.
     fs::path at = folder;
     std::size_t begin = 0;
     while (begin <= name.size()) {
@@ -429,7 +371,6 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
         const std::string part = name.substr(begin, end - begin);
         begin = end + 1;
         if (part.empty() || part == ".") continue;
-        std::error_code error;
         const fs::path exact = at / PathFromUtf8(part);
         if (fs::exists(exact, error)) {
             at = exact;
@@ -445,7 +386,6 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
         if (!match) return std::nullopt;
         at = *match;
     }
-    std::error_code error;
     return fs::is_regular_file(at, error) ? std::optional<fs::path>(at) : std::nullopt;
 }
 

@@ -1,0 +1,103 @@
+#include "core/name_set.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+namespace quindle {
+
+namespace {
+
+// Enough for the TXD names of a game folder with mods (some 6,000) without growing.
+constexpr std::size_t kFirstSlots = 16384;
+constexpr std::uint64_t kEachByte = 0x0101'0101'0101'0101ull;
+
+// Up to 8 bytes of `text` from `at` as a word (the bytes past its end 0), with 'A'..'Z'
+// lowered: a name is hashed and compared a word at a time.
+std::uint64_t LoweredWord(std::string_view text, std::size_t at) {
+    std::uint64_t word = 0;
+    if (text.size() - at >= 8) {
+        std::memcpy(&word, text.data() + at, 8);
+    } else {
+        for (std::size_t i = at; i < text.size(); ++i) word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i - at));
+    }
+    // 0x80 marks bytes from 'A' (0x41) on and, separately, bytes past 'Z' (0x5A): a byte is
+    // upper case when the first holds and the second does not (bytes of 0x80 and more excluded).
+    const std::uint64_t low7 = word & 0x7F * kEachByte;
+    const std::uint64_t fromA = low7 + (0x80 - 'A') * kEachByte;
+    const std::uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kEachByte;
+    const std::uint64_t upper = fromA & ~pastZ & ~word & 0x80 * kEachByte;
+    return word | (upper >> 2);  // 0x80 >> 2 is 0x20, the bit that lowers a letter
+}
+
+// The words of the lowered name, mixed; the last steps spread every bit over the whole hash
+// (the table takes its low bits, the slots keep its high ones).
+std::uint64_t HashOf(std::string_view name) {
+    std::uint64_t hash = name.size();
+    for (std::size_t at = 0; at < name.size(); at += 8) hash = (hash ^ LoweredWord(name, at)) * 0x9E37'79B9'7F4A'7C15ull;
+    hash ^= hash >> 33;
+    hash *= 0xFF51'AFD7'ED55'8CCDull;
+    hash ^= hash >> 33;
+    hash *= 0xC4CE'B9FE'1A85'EC53ull;
+    return hash ^ (hash >> 33);
+}
+
+std::uint64_t SlotFor(std::uint64_t hash, std::size_t index) { return (hash & 0xFFFF'FFFF'0000'0000ull) | (index + 1); }
+std::size_t IndexIn(std::uint64_t slot) { return static_cast<std::size_t>(slot & 0xFFFF'FFFFu) - 1; }
+bool SameHash(std::uint64_t slot, std::uint64_t hash) { return (slot ^ hash) >> 32 == 0; }
+
+}  // namespace
+
+char LowerLetter(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+std::string Lowered(std::string_view text) {
+    std::string lowered(text);
+    std::transform(lowered.begin(), lowered.end(), lowered.begin(), LowerLetter);
+    return lowered;
+}
+
+bool SameName(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t at = 0; at < a.size(); at += 8) {
+        if (LoweredWord(a, at) != LoweredWord(b, at)) return false;
+    }
+    return true;
+}
+
+NameSet::NameSet() : slots_(kFirstSlots, 0) {}
+
+std::size_t NameSet::SlotOf(std::string_view name, std::uint64_t hash) const {
+    const std::size_t mask = slots_.size() - 1;
+    for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
+        const std::uint64_t slot = slots_[at];
+        if (slot == 0 || (SameHash(slot, hash) && SameName(names_[IndexIn(slot)], name))) return at;
+    }
+}
+
+bool NameSet::Contains(std::string_view name) const { return slots_[SlotOf(name, HashOf(name))] != 0; }
+
+bool NameSet::Insert(std::string_view name) {
+    const std::uint64_t hash = HashOf(name);
+    std::size_t at = SlotOf(name, hash);
+    if (slots_[at] != 0) return false;
+    // At most half full, so every search meets an empty slot soon.
+    if (2 * (names_.size() + 1) > slots_.size()) {
+        Grow();
+        at = SlotOf(name, hash);
+    }
+    slots_[at] = SlotFor(hash, names_.size());
+    names_.push_back(Lowered(name));
+    return true;
+}
+
+void NameSet::Grow() {
+    std::vector<std::uint64_t> old(2 * slots_.size(), 0);
+    old.swap(slots_);
+    for (const std::uint64_t slot : old) {
+        if (slot == 0) continue;
+        const std::string& name = names_[IndexIn(slot)];
+        slots_[SlotOf(name, HashOf(name))] = slot;
+    }
+}
+
+}  // namespace quindle

@@ -1,0 +1,37 @@
+// Names as the game compares them: in any letter case (ASCII letters only; other bytes as they are).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quindle {
+
+char LowerLetter(char c);
+std::string Lowered(std::string_view text);
+bool SameName(std::string_view a, std::string_view b);
+
+// A set of names in any letter case, kept lowered. A game folder's reader looks up some
+// 100,000 model and texture names, so the set hashes each name as it comes (no lowered copy)
+// into a power-of-two table of open addresses.
+class NameSet {
+public:
+    NameSet();
+    // Adds `name`; false when it is there already.
+    bool Insert(std::string_view name);
+    bool Contains(std::string_view name) const;
+    std::size_t size() const { return names_.size(); }
+
+private:
+    // The slot that holds `name`, or the empty slot where it would go.
+    std::size_t SlotOf(std::string_view name, std::uint64_t hash) const;
+    void Grow();
+
+    std::vector<std::string> names_;
+    // Per slot: the hash's upper half and the name's index + 1 (0 for an empty slot).
+    std::vector<std::uint64_t> slots_;
+};
+
+}  // namespace quindle
