@@ -1,0 +1,71 @@
+// Names compared as the game compares them: ASCII letters in any case, every other byte as it is.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/name_set.h"
+
+namespace quindle {
+namespace {
+
+TEST(SameName, FoldsAsciiLettersOnly) {
+    struct Case {
+        std::string a, b;
+        bool same;
+    };
+    const Case cases[] = {
+        {"TXD_Beach", "txd_beach", true},
+        {"", "", true},
+        {"ABCDEFGHIJKLMNOPQRSTUVWXYZ", "abcdefghijklmnopqrstuvwxyz", true},
+        {"model_1000x", "MODEL_1000X", true},  // across a word of 8 bytes
+        {"a", "b", false},
+        {"ab", "abc", false},
+        // Bytes next to the letters, which a fold by one bit would take for them.
+        {"@", "`", false},
+        {"[", "{", false},
+        {"\\", "|", false},
+        {"]", "}", false},
+        {"^", "~", false},
+        {"_", "\x7F", false},
+        // Bytes past ASCII stay as they are.
+        {"\xC9", "\xE9", false},
+        {"\xC1", "\xE1", false},
+        {std::string("a\0b", 3), std::string("A\0B", 3), true},
+        {std::string("a\0b", 3), std::string("a\0c", 3), false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SameName(c.a, c.b), c.same) << "\"" << c.a << "\" and \"" << c.b << "\"";
+        EXPECT_EQ(SameName(c.b, c.a), c.same) << "\"" << c.b << "\" and \"" << c.a << "\"";
+    }
+}
+
+TEST(NameSet, HoldsEachNameOnceInAnyCase) {
+    NameSet names;
+    EXPECT_TRUE(names.Insert("TXD_Beach"));
+    EXPECT_FALSE(names.Insert("txd_beach"));
+    EXPECT_FALSE(names.Insert("TXD_BEACH"));
+    EXPECT_TRUE(names.Contains("Txd_Beach"));
+    EXPECT_FALSE(names.Contains("txd_beach2"));
+    EXPECT_FALSE(names.Contains("txd_beac"));
+    EXPECT_TRUE(names.Insert("`"));
+    EXPECT_FALSE(names.Contains("@"));
+    EXPECT_TRUE(names.Insert(""));
+    EXPECT_TRUE(names.Contains(""));
+    EXPECT_EQ(names.size(), 3u);
+}
+
+TEST(NameSet, KeepsEveryNameAsItGrows) {
+    // Far past the first table's half: names that differ in one place, in any case.
+    NameSet names;
+    constexpr int kNames = 40000;
+    for (int n = 0; n < kNames; ++n) ASSERT_TRUE(names.Insert("Txd_" + std::to_string(n)));
+    EXPECT_EQ(names.size(), static_cast<std::size_t>(kNames));
+    for (int n = 0; n < kNames; ++n) {
+        ASSERT_TRUE(names.Contains("TXD_" + std::to_string(n))) << n;
+        ASSERT_FALSE(names.Insert("txd_" + std::to_string(n))) << n;
+    }
+    EXPECT_FALSE(names.Contains("txd_" + std::to_string(kNames)));
+}
+
+}  // namespace
+}  // namespace quindle
