@@ -1,6 +1,7 @@
 #include "core/game_folder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -415,8 +416,13 @@ private:
 FolderNeeds ReadGameFolder(GameFiles& files) { return FolderReader(files).Read(); }
 
 FolderNeeds ReadGameFolder(const fs::path& folder) {
+    // The causes in the words the file system's own messages use.
     std::error_code error;
-    if (!fs::is_directory(folder, error)) throw GameFolderError("cannot read " + PathToUtf8(folder) + ": not a folder");
+    const fs::file_status status = fs::status(folder, error);
+    if (!fs::is_directory(status)) {
+        const bool missing = status.type() == fs::file_type::not_found || status.type() == fs::file_type::none;
+        throw GameFolderError("cannot read " + PathToUtf8(folder) + ": " + std::strerror(missing ? ENOENT : ENOTDIR));
+    }
     DiskFiles files(folder);
     return ReadGameFolder(files);
 }

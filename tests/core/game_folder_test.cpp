@@ -178,9 +178,22 @@ TEST_F(GameFolderTest, ATruncatedDirectoryEntryIsAFault) {
     }
 }
 
-TEST(GameFolder, NotAFolder) {
+// A path that is not there, or a file, is named with its cause, as every other file is.
+TEST(GameFolder, NotAFolderSaysWhy) {
     test::TempDir dir;
-    EXPECT_THROW(ReadGameFolder(dir / "missing"), GameFolderError);
+    GameFolderBuilder(dir.path()).File("a file", "");
+    const struct {
+        const char* name;
+        const char* cause;
+    } cases[] = {{"missing", ": No such file or directory"}, {"a file", ": Not a directory"}};
+    for (const auto& c : cases) {
+        try {
+            ReadGameFolder(dir / c.name);
+            ADD_FAILURE() << c.name << " was read";
+        } catch (const GameFolderError& error) {
+            EXPECT_EQ(error.what(), "cannot read " + PathToUtf8(dir / c.name) + c.cause);
+        }
+    }
 }
 
 // Names are found whatever their letter case and separators; a name outside ASCII is found too.
@@ -192,6 +205,18 @@ TEST(FindInFolder, AnyLetterCaseEitherSeparator) {
     EXPECT_TRUE(std::filesystem::equivalent(*found, dir.path() / PathFromUtf8("Data/Maps/Vice \xC3\xA4.IDE")));
     EXPECT_FALSE(FindInFolder(dir.path(), "data/maps"));  // a folder is not a file
     EXPECT_FALSE(FindInFolder(dir.path(), "data/none.ide"));
+}
+
+// A load list's rooted name is looked for under the folder, never at the root it names.
+TEST(FindInFolder, ARootedNameStaysInTheFolder) {
+    test::TempDir dir;
+    GameFolderBuilder(dir.path()).File("outside.ide", "objs\nend\n").File("game/data/inside.ide", "objs\nend\n");
+    const std::filesystem::path game = dir / "game";
+    const std::string outside = PathToUtf8(dir / "outside.ide");
+    EXPECT_FALSE(FindInFolder(game, outside)) << outside;
+    const auto inside = FindInFolder(game, "/data/inside.ide");
+    ASSERT_TRUE(inside);
+    EXPECT_TRUE(std::filesystem::equivalent(*inside, game / "data" / "inside.ide"));
 }
 
 TEST(ProfileValueOf, NoLowerThanTheGamesOwnValueAndNoBoundFurtherIn) {
