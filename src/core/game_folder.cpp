@@ -152,8 +152,14 @@ private:
         return std::move(*found);
     }
 
-    [[noreturn]] void Fail(const GameFile& file, int line, const std::string& why) const {
+    [[noreturn, gnu::noinline, gnu::cold]] void Fail(const GameFile& file, int line, const std::string& why) const {
         throw GameFolderError(file.shownName + ": line " + std::to_string(line) + ": " + why);
+    }
+
+    // The messages of a field that is no number, built only when one is met.
+    [[noreturn, gnu::noinline, gnu::cold]] void FailField(const GameFile& file, int line, const char* what, std::string_view field,
+                                                          const char* isNot) const {
+        Fail(file, line, std::string(what) + " " + Shown(field) + " is not " + isNot);
     }
 
     void ReadLoadList(const std::string& name, bool required) {
@@ -208,13 +214,13 @@ private:
 
     std::int32_t IdOf(const GameFile& file, int line, const EntryFields& fields, std::size_t i) const {
         std::int32_t id = 0;
-        if (!fields.ReadInteger(i, id)) Fail(file, line, "the ID " + Shown(fields[i]) + " is not an integer");
+        if (!fields.ReadInteger(i, id)) [[unlikely]] FailField(file, line, "the ID", fields[i], "an integer");
         return id;
     }
 
     double NumberOf(const GameFile& file, int line, const EntryFields& fields, std::size_t i) const {
         double value = 0;
-        if (!fields.ReadNumber(i, value)) Fail(file, line, "the position " + Shown(fields[i]) + " is not a number");
+        if (!fields.ReadNumber(i, value)) [[unlikely]] FailField(file, line, "the position", fields[i], "a number");
         return value;
     }
 
@@ -223,6 +229,12 @@ private:
     void ForEachEntry(const GameFile& file, std::size_t keep, OnEntry onEntry) {
         Section section = Section::None;
         ForEachLine(file.bytes, [&](std::string_view line, int number) {
+            // Nearly every line of a section is an entry that starts with its ID: it can be
+            // neither `end` nor blank, and goes straight to its fields.
+            if (section != Section::None && section != Section::Other && !line.empty() && entry_detail::IsDigit(line.front())) {
+                onEntry(section, SplitEntry(line, keep), number);
+                return;
+            }
             const std::string_view t = Trimmed(line);
             if (section == Section::None) {
                 if (IsSectionHeader(t)) section = SectionNamed(t);

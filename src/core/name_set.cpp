@@ -8,8 +8,8 @@ namespace quindle {
 
 namespace {
 
-// Enough for the TXD names of a game folder with mods (some 6,000) without growing.
-constexpr std::size_t kFirstSlots = 16384;
+// Small, so that a set of few names (object.dat's) stays in the processor's nearest cache.
+constexpr std::size_t kFirstSlots = 64;
 constexpr std::uint64_t kEachByte = 0x0101'0101'0101'0101ull;
 
 // Up to 8 bytes of `text` from `at` as a word (the bytes past its end 0), with 'A'..'Z'
@@ -87,16 +87,20 @@ bool NameSet::Insert(std::string_view name) {
     }
     slots_[at] = SlotFor(hash, names_.size());
     names_.push_back(Lowered(name));
+    hashes_.push_back(hash);
     return true;
 }
 
 void NameSet::Grow() {
     std::vector<std::uint64_t> old(2 * slots_.size(), 0);
     old.swap(slots_);
+    // Every name is in the set once: its new slot is the first empty one from its hash.
+    const std::size_t mask = slots_.size() - 1;
     for (const std::uint64_t slot : old) {
         if (slot == 0) continue;
-        const std::string& name = names_[IndexIn(slot)];
-        slots_[SlotOf(name, HashOf(name))] = slot;
+        std::size_t at = hashes_[IndexIn(slot)] & mask;
+        while (slots_[at] != 0) at = (at + 1) & mask;
+        slots_[at] = slot;
     }
 }
 

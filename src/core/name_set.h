@@ -30,6 +30,7 @@ private:
     void Grow();
 
     std::vector<std::string> names_;
+    std::vector<std::uint64_t> hashes_;  // per name, for growing
     // Per slot: the hash's upper half and the name's index + 1 (0 for an empty slot).
     std::vector<std::uint64_t> slots_;
 };
