@@ -14,9 +14,6 @@ namespace quindle::test {
 
 namespace {
 
-// Extent 4000 (the stock world) gives 0.0625, the multiplier of the game's own paths.ipl.
-constexpr double kExtentPerMultiplier = 64000.0;
-constexpr float kSectorCells = 80.0f;
 constexpr char kCommentMark = '#';
 constexpr int kSignificantDigits = 7;
 constexpr int kCommentDecimals = 5;
