@@ -383,8 +383,11 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
         if (end == std::string::npos) end = name.size();
         const std::string part = name.substr(begin, end - begin);
         begin = end + 1;
-        if (part.empty() || part == ".") continue;
-        const fs::path exact = at / PathFromUtf8(part);
+        // A root or a drive ("C:") is no part of a name under the folder: it would replace the
+        // folder in the path.
+        const fs::path partPath = PathFromUtf8(part);
+        if (part.empty() || part == "." || partPath.has_root_path()) continue;
+        const fs::path exact = at / partPath;
         if (fs::exists(exact, error)) {
             at = exact;
             continue;

@@ -207,7 +207,8 @@ TEST(FindInFolder, AnyLetterCaseEitherSeparator) {
     EXPECT_FALSE(FindInFolder(dir.path(), "data/none.ide"));
 }
 
-// A load list's rooted name is looked for under the folder, never at the root it names.
+// A load list's rooted name (a leading `/`, or a drive on Windows) is looked for under the
+// folder, never at the root it names.
 TEST(FindInFolder, ARootedNameStaysInTheFolder) {
     test::TempDir dir;
     GameFolderBuilder(dir.path()).File("outside.ide", "objs\nend\n").File("game/data/inside.ide", "objs\nend\n");
