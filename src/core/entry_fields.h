@@ -184,8 +184,8 @@ struct EntryFields {
     // Where the kept fields lie in the line (offsets rather than views: an entry is split some
     // 100,000 times per folder, and these are cheap to clear).
     std::string_view line;
-    std::array<std::uint32_t, kMostKept> start{};
-    std::array<std::uint32_t, kMostKept> length{};
+    std::array<std::size_t, kMostKept> start{};
+    std::array<std::size_t, kMostKept> length{};
 };
 
 // The fields of `line`: the first `keep` (at most kMostKept) kept, all counted.
@@ -205,13 +205,12 @@ struct EntryFields {
         std::uint32_t finishes = ~field & previous;
         std::uint32_t begins = Begins(field, carried);
         count += BitsSet(begins);
-        const auto at = static_cast<std::uint32_t>(base);
-        for (; begins != 0 && started < keep; begins &= begins - 1) fields.start[started++] = at + std::countr_zero(begins);
+        for (; begins != 0 && started < keep; begins &= begins - 1) fields.start[started++] = base + std::countr_zero(begins);
         for (; finishes != 0 && ended < keep; finishes &= finishes - 1, ++ended) {
-            fields.length[ended] = at + std::countr_zero(finishes) - fields.start[ended];
+            fields.length[ended] = base + std::countr_zero(finishes) - fields.start[ended];
         }
     }
-    if (ended < started) fields.length[ended] = static_cast<std::uint32_t>(line.size()) - fields.start[ended];  // runs to the line's end
+    if (ended < started) fields.length[ended] = line.size() - fields.start[ended];  // runs to the line's end
     // The rest is only counted: whole blocks, then the last bytes.
     for (; base + kBlock <= line.size() && !comment; base += kBlock) {
         count += BitsSet(Begins(FieldsBeforeComment(Classify(line.data() + base), comment), carried));
