@@ -1,8 +1,8 @@
 // The entries of the game's text data (IDE and IPL files): fields separated by commas and/or
 // blanks (space, tab, CR), up to a `#` comment. A game-sized folder holds some 100,000 entries,
 // so an entry is split 16 bytes at a time and only the fields a reader looks at are kept. The
-// hot parts are inline: the folder reader's loops hold
-// them whole, their constants in registers and their results never passed through memory.
+// hot parts are inline: the folder reader's loops hold them whole, their constants in registers
+// and their results never passed through memory.
 #pragma once
 
 #include <algorithm>
