@@ -23,8 +23,8 @@ std::optional<Number> FromChars(std::string_view text) {
 ByteClasses ClassifyOneByOne(const char* bytes) {
     ByteClasses classes;
     for (std::size_t i = 0; i < entry_detail::kBlock; ++i) {
-        if (bytes[i] == '#') {
-            classes.comment |= 1u << i;
+        if (bytes[i] == '#' || bytes[i] == '\n') {
+            classes.mark |= 1u << i;
         } else if (!IsSeparator(bytes[i])) {
             classes.field |= 1u << i;
         }

@@ -1,8 +1,9 @@
-// The entries of the game's text data (IDE and IPL files): fields separated by commas and/or
-// blanks (space, tab, CR), up to a `#` comment. A game-sized folder holds some 100,000 entries,
-// so an entry is split 16 bytes at a time and only the fields a reader looks at are kept. The
-// hot parts are inline: the folder reader's loops hold them whole, their constants in registers
-// and their results never passed through memory.
+// The entries of the game's text data (IDE and IPL files): lines of fields separated by commas
+// and/or blanks (space, tab, CR), each line up to a `#` comment. A game-sized folder holds some
+// 100,000 entries, so a file is classified once, 16 bytes at a time, into bit maps (where fields
+// begin and end, line ends, comment marks) and each entry is then split with bit operations,
+// keeping only the fields a reader looks at. The hot parts are inline: the folder reader's loops
+// hold them whole, their constants in registers and their results never passed through memory.
 #pragma once
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #if defined(__SSE2__) || defined(_M_X64)
 #include <emmintrin.h>
@@ -22,10 +24,11 @@
 namespace quindle {
 
 // What each of 16 bytes is to an entry (bit i for bytes[i]): part of a field (neither a
-// separator nor `#`), or a `#` that starts a comment.
+// separator nor a mark), or a mark: a line end (LF) or a `#` that starts a comment (rare: the
+// byte itself tells which).
 struct ByteClasses {
     std::uint32_t field = 0;
-    std::uint32_t comment = 0;
+    std::uint32_t mark = 0;
 };
 
 // The same test byte by byte: the builds without vector instructions use it.
@@ -36,9 +39,9 @@ ByteClasses ClassifyOneByOne(const char* bytes);
 #ifdef QUINDLE_CLASSIFY_SSE2
     const __m128i block = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes));
     const auto is = [&](char c) { return _mm_cmpeq_epi8(block, _mm_set1_epi8(c)); };
-    const __m128i comment = is('#');
-    const __m128i other = _mm_or_si128(_mm_or_si128(is(' '), is(',')), _mm_or_si128(_mm_or_si128(is('\t'), is('\r')), comment));
-    return {~static_cast<std::uint32_t>(_mm_movemask_epi8(other)) & 0xFFFFu, static_cast<std::uint32_t>(_mm_movemask_epi8(comment))};
+    const __m128i mark = _mm_or_si128(is('\n'), is('#'));
+    const __m128i other = _mm_or_si128(_mm_or_si128(_mm_or_si128(is(' '), is(',')), _mm_or_si128(is('\t'), is('\r'))), mark);
+    return {~static_cast<std::uint32_t>(_mm_movemask_epi8(other)) & 0xFFFFu, static_cast<std::uint32_t>(_mm_movemask_epi8(mark))};
 #else
     return ClassifyOneByOne(bytes);
 #endif
@@ -123,47 +126,18 @@ constexpr std::array<double, 16> kExactPowers{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  
     return general.has_value();
 }
 
-// The set bits of a 16-bit mask (std::popcount is a library call where the processor's baseline
-// has no instruction for it).
-constexpr std::array<std::uint8_t, 256> kBitsSet = [] {
-    std::array<std::uint8_t, 256> bits{};
-    for (std::size_t i = 0; i < bits.size(); ++i) bits[i] = static_cast<std::uint8_t>((i & 1) + bits[i / 2]);
-    return bits;
-}();
-
-[[gnu::always_inline]] inline std::size_t BitsSet(std::uint32_t mask) { return kBitsSet[mask & 0xFF] + kBitsSet[(mask >> 8) & 0xFF]; }
-
-// The classes of line[base, base + 16), bytes past the line's end as separators. The last block
-// of a line of 16 bytes or more is read as the line's last 16 bytes, shifted: nothing past the
-// line is read.
-[[gnu::always_inline]] inline ByteClasses ClassifyAt(std::string_view line, std::size_t base) {
-    const std::size_t left = line.size() - base;
-    if (left >= kBlock) return Classify(line.data() + base);
-    if (line.size() >= kBlock) {
-        const ByteClasses last = Classify(line.data() + line.size() - kBlock);
-        return {last.field >> (kBlock - left), last.comment >> (kBlock - left)};
-    }
-    char tail[kBlock];
-    std::memset(tail, ' ', kBlock);
-    std::memcpy(tail, line.data() + base, left);
-    return Classify(tail);
+// The set bits of a word, in plain operations (std::popcount is a library call where the
+// processor's baseline has no instruction for it).
+[[gnu::always_inline]] inline std::size_t BitsSet(std::uint64_t word) {
+    word -= (word >> 1) & 0x5555'5555'5555'5555ull;
+    word = (word & 0x3333'3333'3333'3333ull) + ((word >> 2) & 0x3333'3333'3333'3333ull);
+    word = (word + (word >> 4)) & 0x0F0F'0F0F'0F0F'0F0Full;
+    return static_cast<std::size_t>((word * 0x0101'0101'0101'0101ull) >> 56);
 }
 
-// A block's field bytes, cut at the first `#`; `ended` is set when there is one.
-[[gnu::always_inline]] inline std::uint32_t FieldsBeforeComment(ByteClasses classes, bool& ended) {
-    if (classes.comment == 0) return classes.field;
-    ended = true;
-    return classes.field & ((classes.comment & (0u - classes.comment)) - 1);
-}
-
-// The fields that begin in a block: field bytes after a separator (the line's start counts as
-// one). `carried` is 1 when the byte before the block belongs to a field, and is set so for the
-// next block.
-[[gnu::always_inline]] inline std::uint32_t Begins(std::uint32_t field, std::uint32_t& carried) {
-    const std::uint32_t begins = field & ~((field << 1 | carried) & 0xFFFFu);
-    carried = field >> (kBlock - 1);
-    return begins;
-}
+// Bits from `from` on, and bits below `to`, of the word that holds them.
+[[gnu::always_inline]] inline std::uint64_t FromBit(std::size_t from) { return ~std::uint64_t{0} << (from % 64); }
+[[gnu::always_inline]] inline std::uint64_t BelowBit(std::size_t to) { return ~std::uint64_t{0} >> (63 - (to - 1) % 64); }
 
 }  // namespace entry_detail
 
@@ -178,8 +152,10 @@ struct EntryFields {
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
     // Field i read as WholeInteger and WholeNumber read it; false when it is no such number.
-    bool ReadInteger(std::size_t i, std::int32_t& value) const { return entry_detail::ReadInteger((*this)[i], value); }
-    bool ReadNumber(std::size_t i, double& value) const { return entry_detail::ReadNumber((*this)[i], value); }
+    [[gnu::always_inline]] bool ReadInteger(std::size_t i, std::int32_t& value) const {
+        return entry_detail::ReadInteger((*this)[i], value);
+    }
+    [[gnu::always_inline]] bool ReadNumber(std::size_t i, double& value) const { return entry_detail::ReadNumber((*this)[i], value); }
 
     // Where the kept fields lie in the line (offsets rather than views: an entry is split some
     // 100,000 times per folder, and these are cheap to clear).
@@ -188,37 +164,100 @@ struct EntryFields {
     std::array<std::size_t, kMostKept> length{};
 };
 
-// The fields of `line`: the first `keep` (at most kMostKept) kept, all counted.
-[[gnu::always_inline]] inline EntryFields SplitEntry(std::string_view line, std::size_t keep) {
-    using namespace entry_detail;
-    keep = std::min(keep, EntryFields::kMostKept);
-    EntryFields fields;
-    fields.line = line;
-    std::size_t started = 0, ended = 0, count = 0, base = 0;
-    std::uint32_t carried = 0;
-    bool comment = false;
-    // The blocks that hold the fields kept. A field ends at the first byte after it that is no
-    // field byte: a separator, a `#` or the line's end.
-    for (; base < line.size() && ended < keep && !comment; base += kBlock) {
-        const std::uint32_t field = FieldsBeforeComment(ClassifyAt(line, base), comment);
-        const std::uint32_t previous = (field << 1 | carried) & 0xFFFFu;
-        std::uint32_t finishes = ~field & previous;
-        std::uint32_t begins = Begins(field, carried);
-        count += BitsSet(begins);
-        for (; begins != 0 && started < keep; begins &= begins - 1) fields.start[started++] = base + std::countr_zero(begins);
-        for (; finishes != 0 && ended < keep; finishes &= finishes - 1, ++ended) {
-            fields.length[ended] = base + std::countr_zero(finishes) - fields.start[ended];
+// A text of entries with its bit maps, bit i of word i / 64 for byte i: where a field begins
+// (a field byte after a non-field byte or the text's start), where one ends (the first non-field
+// byte after it), and the marks (line ends and `#`). Past the text's end every byte reads as a blank,
+// so a field that runs to the end ends there. One reader's maps are used again for each file.
+class EntryText {
+public:
+    void Read(std::string_view text) {
+        text_ = text;
+        maps_.resize(text.size() / 64 + 1);
+        std::uint64_t carried = 0;  // the last byte of the word before is a field byte
+        std::size_t at = 0;
+        for (; at + 64 <= text.size(); at += 64) maps_[at / 64] = MapOf(text.data() + at, carried);
+        char tail[64];
+        std::memset(tail, ' ', sizeof tail);
+        std::memcpy(tail, text.data() + at, text.size() - at);
+        maps_[at / 64] = MapOf(tail, carried);
+    }
+
+    std::string_view text() const { return text_; }
+
+    // The end of the line that starts at `begin`: its LF, or the text's end.
+    [[gnu::always_inline]] std::size_t LineEnd(std::size_t begin) const {
+        std::size_t at = FirstOf(&Map::marks, begin, text_.size());
+        while (at < text_.size() && text_[at] != '\n') [[unlikely]] at = FirstOf(&Map::marks, at + 1, text_.size());
+        return at;
+    }
+
+    // The fields of the line [begin, end), up to its first `#`: the first `keep` (at most
+    // kMostKept) kept, as offsets from `begin`; all counted.
+    [[gnu::always_inline]] EntryFields Split(std::size_t begin, std::size_t end, std::size_t keep) const {
+        using namespace entry_detail;
+        EntryFields fields;
+        fields.line = text_.substr(begin, end - begin);
+        const std::size_t stop = FirstOf(&Map::marks, begin, end);  // a `#`, or the line's end
+        fields.count = CountOf(&Map::begins, begin, stop);
+        keep = std::min({keep, EntryFields::kMostKept, fields.count});
+        // The i-th begin and the i-th end after `begin` are one field's; each field ends by `stop`.
+        std::size_t word = begin / 64;
+        std::uint64_t begins = maps_[word].begins & FromBit(begin);
+        std::uint64_t ends = maps_[word].ends & FromBit(begin);
+        std::size_t endWord = word;
+        for (std::size_t i = 0; i < keep; ++i) {
+            while (begins == 0) begins = maps_[++word].begins;
+            fields.start[i] = word * 64 + static_cast<std::size_t>(std::countr_zero(begins)) - begin;
+            begins &= begins - 1;
+            while (ends == 0) ends = maps_[++endWord].ends;
+            fields.length[i] = endWord * 64 + static_cast<std::size_t>(std::countr_zero(ends)) - begin - fields.start[i];
+            ends &= ends - 1;
         }
+        return fields;
     }
-    if (ended < started) fields.length[ended] = line.size() - fields.start[ended];  // runs to the line's end
-    // The rest is only counted: whole blocks, then the last bytes.
-    for (; base + kBlock <= line.size() && !comment; base += kBlock) {
-        count += BitsSet(Begins(FieldsBeforeComment(Classify(line.data() + base), comment), carried));
+
+private:
+    struct Map {
+        std::uint64_t begins = 0, ends = 0, marks = 0;
+    };
+
+    // The map of 64 bytes.
+    [[gnu::always_inline]] static Map MapOf(const char* bytes, std::uint64_t& carried) {
+        std::uint64_t field = 0, marks = 0;
+        for (unsigned part = 0; part < 4; ++part) {
+            const ByteClasses classes = Classify(bytes + 16 * part);
+            field |= std::uint64_t{classes.field} << (16 * part);
+            marks |= std::uint64_t{classes.mark} << (16 * part);
+        }
+        const std::uint64_t before = field << 1 | carried;
+        carried = field >> 63;
+        return {field & ~before, ~field & before, marks};
     }
-    if (base < line.size() && !comment) count += BitsSet(Begins(FieldsBeforeComment(ClassifyAt(line, base), comment), carried));
-    fields.count = count;
-    return fields;
-}
+
+    // The first bit of `map` in [from, to), or `to`.
+    [[gnu::always_inline]] std::size_t FirstOf(std::uint64_t Map::*map, std::size_t from, std::size_t to) const {
+        std::size_t word = from / 64;
+        std::uint64_t bits = maps_[word].*map & entry_detail::FromBit(from);
+        const std::size_t last = to / 64;
+        while (bits == 0 && word < last) bits = maps_[++word].*map;
+        return bits == 0 ? to : std::min(to, word * 64 + static_cast<std::size_t>(std::countr_zero(bits)));
+    }
+
+    // The bits of `map` in [from, to).
+    [[gnu::always_inline]] std::size_t CountOf(std::uint64_t Map::*map, std::size_t from, std::size_t to) const {
+        using namespace entry_detail;
+        if (from >= to) return 0;
+        std::size_t word = from / 64;
+        const std::size_t last = (to - 1) / 64;
+        std::uint64_t bits = maps_[word].*map & FromBit(from);
+        std::size_t count = 0;
+        for (; word < last; bits = maps_[++word].*map) count += BitsSet(bits);
+        return count + BitsSet(bits & BelowBit(to));
+    }
+
+    std::string_view text_;
+    std::vector<Map> maps_;
+};
 
 // `text` as std::from_chars reads it whole (an optional '-', no '+', no blanks), nullopt when it
 // is not such a number, does not fit or (a number) is not finite. Plain decimals ("-1800.25",

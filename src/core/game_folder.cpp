@@ -1,13 +1,16 @@
 #include "core/game_folder.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <set>
 #include <string_view>
+#include <exception>
 #include <system_error>
+#include <thread>
 #include <unordered_map>
 
 #include "core/entry_fields.h"
@@ -130,6 +133,154 @@ private:
     std::unordered_map<std::int32_t, PlacedKind> others_;
 };
 
+[[noreturn, gnu::noinline, gnu::cold]] void Fail(const GameFile& file, int line, const std::string& why) {
+    throw GameFolderError(file.shownName + ": line " + std::to_string(line) + ": " + why);
+}
+
+// The messages of a field that is no number, built only when one is met.
+[[noreturn, gnu::noinline, gnu::cold]] void FailField(const GameFile& file, int line, const char* what, std::string_view field,
+                                                      const char* isNot) {
+    Fail(file, line, std::string(what) + " " + Shown(field) + " is not " + isNot);
+}
+
+[[gnu::always_inline]] inline std::int32_t IdOf(const GameFile& file, int line, const EntryFields& fields, std::size_t i) {
+    std::int32_t id = 0;
+    if (!fields.ReadInteger(i, id)) [[unlikely]] FailField(file, line, "the ID", fields[i], "an integer");
+    return id;
+}
+
+[[gnu::always_inline]] inline double NumberOf(const GameFile& file, int line, const EntryFields& fields, std::size_t i) {
+    double value = 0;
+    if (!fields.ReadNumber(i, value)) [[unlikely]] FailField(file, line, "the position", fields[i], "a number");
+    return value;
+}
+
+GameFile Require(GameFiles& files, const std::string& name) {
+    std::optional<GameFile> found = files.Find(name);
+    if (!found) throw GameFolderError(files.Missing(name));
+    return std::move(*found);
+}
+
+// Every entry of the sections of `file`, with its line: its first `keep` fields kept. `entries`
+// holds the file's maps meanwhile.
+template <typename OnEntry>
+void ForEachEntry(EntryText& entries, const GameFile& file, std::size_t keep, OnEntry onEntry) {
+    entries.Read(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+    const std::string_view text = entries.text();
+    Section section = Section::None;
+    int number = 0;
+    for (std::size_t begin = 0, end = 0; begin < text.size(); begin = end + 1) {
+        end = entries.LineEnd(begin);
+        ++number;
+        // Nearly every line of a section is an entry that starts with its ID: it can be
+        // neither `end` nor blank, and goes straight to its fields.
+        if (section != Section::None && section != Section::Other && entry_detail::IsDigit(text[begin])) {
+            onEntry(section, entries.Split(begin, end, keep), number);
+            continue;
+        }
+        const std::string_view t = Trimmed(text.substr(begin, end - begin));
+        if (section == Section::None) {
+            if (IsSectionHeader(t)) section = SectionNamed(t);
+            continue;
+        }
+        if (SameName(t, "end")) {
+            section = Section::None;
+            continue;
+        }
+        if (section == Section::Other) continue;
+        const EntryFields fields = entries.Split(begin, end, keep);
+        if (!fields.empty()) onEntry(section, fields, number);
+    }
+}
+
+// What one IPL file places: the placed IDs in order, its warnings (each with the number of
+// placements before it, to keep the file's order), and the extent of the placements. An IPL
+// file needs the definitions only to tell each placed ID's kind, so it is read apart from them.
+struct Placements {
+    std::vector<std::int32_t> ids;
+    std::vector<std::pair<std::size_t, std::string>> warnings;
+    std::array<double, 2> low{HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL};
+    std::exception_ptr error;  // why the file could not be read, if it could not
+};
+
+Placements ReadPlacements(GameFiles& files, const std::string& name, EntryText& entries) {
+    Placements placed;
+    const GameFile file = Require(files, name);
+    // The ID, and x and y after an optional interior number.
+    ForEachEntry(entries, file, 5, [&](Section section, const EntryFields& fields, int line) {
+        if (section != Section::Inst) return;
+        if (fields.size() != 12 && fields.size() != 13) {
+            placed.warnings.emplace_back(placed.ids.size(), file.shownName + ": line " + std::to_string(line) + ": an inst entry of " +
+                                                                std::to_string(fields.size()) + " fields read past");
+            return;
+        }
+        const std::int32_t id = IdOf(file, line, fields, 0);
+        const std::size_t xAt = fields.size() == 13 ? 3 : 2;
+        const double x = NumberOf(file, line, fields, xAt);
+        const double y = NumberOf(file, line, fields, xAt + 1);
+        placed.ids.push_back(id);
+        placed.low = {std::min(placed.low[0], x), std::min(placed.low[1], y)};
+        placed.high = {std::max(placed.high[0], x), std::max(placed.high[1], y)};
+    });
+    return placed;
+}
+
+// The IPL files read on the processor's other cores while the caller reads the definitions;
+// the caller takes the files left when it is done with those. Each file's result or error is
+// kept in its place, so that what is reported is what reading them in turn reports.
+class PlacementReading {
+public:
+    PlacementReading(GameFiles& files, const std::vector<std::string>& names)
+        : files_(files), names_(names), results_(names.size()) {
+        const std::size_t cores = std::thread::hardware_concurrency();
+        const std::size_t helpers = std::min<std::size_t>({names.size(), cores > 1 ? cores - 1 : 0, kMostHelpers});
+        for (std::size_t i = 0; i < helpers; ++i) {
+            try {
+                helpers_.emplace_back([this] { TakeFiles(); });
+            } catch (const std::system_error&) {
+                break;  // no thread to be had: the caller reads the rest
+            }
+        }
+    }
+
+    // A reading that ends early (a definition could not be read) stops the helpers.
+    ~PlacementReading() {
+        stopped_ = true;
+        for (std::thread& helper : helpers_) helper.join();
+    }
+
+    PlacementReading(const PlacementReading&) = delete;
+    PlacementReading& operator=(const PlacementReading&) = delete;
+
+    std::vector<Placements> Finish() {
+        TakeFiles();
+        for (std::thread& helper : helpers_) helper.join();
+        helpers_.clear();
+        return std::move(results_);
+    }
+
+private:
+    static constexpr std::size_t kMostHelpers = 7;
+
+    void TakeFiles() {
+        EntryText entries;
+        for (std::size_t i = next_++; i < names_.size() && !stopped_; i = next_++) {
+            try {
+                results_[i] = ReadPlacements(files_, names_[i], entries);
+            } catch (...) {
+                results_[i].error = std::current_exception();
+            }
+        }
+    }
+
+    GameFiles& files_;
+    const std::vector<std::string>& names_;
+    std::vector<Placements> results_;
+    std::atomic<std::size_t> next_{0};
+    std::atomic<bool> stopped_{false};
+    std::vector<std::thread> helpers_;
+};
+
 class FolderReader {
 public:
     explicit FolderReader(GameFiles& files) : files_(files) {}
@@ -139,29 +290,14 @@ public:
         ReadLoadList("data/default.dat", false);
         ReadLoadList("data/gta_vc.dat", true);
         ReadObjectDat();
+        PlacementReading placements(files_, ipls_);
         for (const std::string& ide : ides_) ReadIde(ide);
         for (const std::string& archive : archives_) ReadArchiveDirectory(archive);
-        for (const std::string& ipl : ipls_) ReadIpl(ipl);
+        for (const Placements& placed : placements.Finish()) Place(placed);
         return Needs();
     }
 
 private:
-    GameFile Require(const std::string& name) {
-        std::optional<GameFile> found = files_.Find(name);
-        if (!found) throw GameFolderError(files_.Missing(name));
-        return std::move(*found);
-    }
-
-    [[noreturn, gnu::noinline, gnu::cold]] void Fail(const GameFile& file, int line, const std::string& why) const {
-        throw GameFolderError(file.shownName + ": line " + std::to_string(line) + ": " + why);
-    }
-
-    // The messages of a field that is no number, built only when one is met.
-    [[noreturn, gnu::noinline, gnu::cold]] void FailField(const GameFile& file, int line, const char* what, std::string_view field,
-                                                          const char* isNot) const {
-        Fail(file, line, std::string(what) + " " + Shown(field) + " is not " + isNot);
-    }
-
     void ReadLoadList(const std::string& name, bool required) {
         const std::optional<GameFile> found = files_.Find(name);
         if (!found) {
@@ -212,49 +348,13 @@ private:
         });
     }
 
-    std::int32_t IdOf(const GameFile& file, int line, const EntryFields& fields, std::size_t i) const {
-        std::int32_t id = 0;
-        if (!fields.ReadInteger(i, id)) [[unlikely]] FailField(file, line, "the ID", fields[i], "an integer");
-        return id;
-    }
-
-    double NumberOf(const GameFile& file, int line, const EntryFields& fields, std::size_t i) const {
-        double value = 0;
-        if (!fields.ReadNumber(i, value)) [[unlikely]] FailField(file, line, "the position", fields[i], "a number");
-        return value;
-    }
-
-    // Every entry of the sections, with its file and line: its first `keep` fields kept.
-    template <typename OnEntry>
-    void ForEachEntry(const GameFile& file, std::size_t keep, OnEntry onEntry) {
-        Section section = Section::None;
-        ForEachLine(file.bytes, [&](std::string_view line, int number) {
-            // Nearly every line of a section is an entry that starts with its ID: it can be
-            // neither `end` nor blank, and goes straight to its fields.
-            if (section != Section::None && section != Section::Other && !line.empty() && entry_detail::IsDigit(line.front())) {
-                onEntry(section, SplitEntry(line, keep), number);
-                return;
-            }
-            const std::string_view t = Trimmed(line);
-            if (section == Section::None) {
-                if (IsSectionHeader(t)) section = SectionNamed(t);
-                return;
-            }
-            if (SameName(t, "end")) {
-                section = Section::None;
-                return;
-            }
-            if (section == Section::Other) return;
-            const EntryFields fields = SplitEntry(line, keep);
-            if (!fields.empty()) onEntry(section, fields, number);
-        });
-    }
-
     void ReadIde(const std::string& name) {
-        const GameFile file = Require(name);
+        const GameFile file = Require(files_, name);
         ++counts_.ideFiles;
-        // The ID, the model name and the TXD name.
-        ForEachEntry(file, 3, [&](Section section, const EntryFields& fields, int line) {
+        // The ID, the model name and the TXD name. Definitions in a row mostly share their TXD:
+        // the same name again needs no look-up.
+        std::string_view lastTxd;
+        ForEachEntry(entries_, file, 3, [&](Section section, const EntryFields& fields, int line) {
             if (section == Section::Inst) return;
             const std::int32_t id = IdOf(file, line, fields, 0);
             if (section == Section::Objs) ++objs_;
@@ -263,28 +363,24 @@ private:
             if (!HasModelName(section)) return;
             highestId_ = std::max<std::int64_t>(highestId_, id);
             if (fields.size() > 1) kinds_.Define(id, dynamic_.Contains(fields[1]));
-            if (fields.size() > 2) txds_.Insert(fields[2]);
+            if (fields.size() > 2 && fields[2] != lastTxd) {
+                lastTxd = fields[2];
+                txds_.Insert(lastTxd);
+            }
         });
     }
 
-    void ReadIpl(const std::string& name) {
-        const GameFile file = Require(name);
+    // One IPL file's placements, in their turn after the files before it.
+    void Place(const Placements& placed) {
+        if (placed.error) std::rethrow_exception(placed.error);
         ++counts_.iplFiles;
-        // The ID, and x and y after an optional interior number.
-        ForEachEntry(file, 5, [&](Section section, const EntryFields& fields, int line) {
-            if (section != Section::Inst) return;
-            if (fields.size() != 12 && fields.size() != 13) {
-                warnings_.push_back(file.shownName + ": line " + std::to_string(line) + ": an inst entry of " +
-                                    std::to_string(fields.size()) + " fields read past");
-                return;
-            }
-            const std::int32_t id = IdOf(file, line, fields, 0);
-            const std::size_t xAt = fields.size() == 13 ? 3 : 2;
-            const double x = NumberOf(file, line, fields, xAt);
-            const double y = NumberOf(file, line, fields, xAt + 1);
-            ++counts_.inst;
-            low_ = {std::min(low_[0], x), std::min(low_[1], y)};
-            high_ = {std::max(high_[0], x), std::max(high_[1], y)};
+        counts_.inst += static_cast<int>(placed.ids.size());
+        low_ = {std::min(low_[0], placed.low[0]), std::min(low_[1], placed.low[1])};
+        high_ = {std::max(high_[0], placed.high[0]), std::max(high_[1], placed.high[1])};
+        auto warning = placed.warnings.begin();
+        for (std::size_t i = 0; i < placed.ids.size(); ++i) {
+            for (; warning != placed.warnings.end() && warning->first == i; ++warning) warnings_.push_back(warning->second);
+            const std::int32_t id = placed.ids[i];
             switch (kinds_.Of(id)) {
                 case PlacedKind::Undefined:
                     if (undefined_.insert(id).second) {
@@ -295,7 +391,8 @@ private:
                 case PlacedKind::Static: ++static_; break;
                 case PlacedKind::Dynamic: ++dynamic_count_; break;
             }
-        });
+        }
+        for (; warning != placed.warnings.end(); ++warning) warnings_.push_back(warning->second);
     }
 
     void ReadArchiveDirectory(const std::string& archive) {
@@ -305,7 +402,7 @@ private:
         const auto dot = dir.rfind('.');
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) dir.resize(dot);
         dir += ".dir";
-        const GameFile file = Require(dir);
+        const GameFile file = Require(files_, dir);
         ++counts_.archives;
         const std::vector<std::uint8_t>& bytes = file.bytes;
         constexpr std::size_t kEntry = 32;
@@ -357,6 +454,7 @@ private:
     NameSet dynamic_;
     PlacedKinds kinds_;
     NameSet txds_;
+    EntryText entries_;  // the maps of the IDE file being read
     std::set<std::int32_t> undefined_;
     FolderCounts counts_;
     std::int64_t highestId_ = -1;

@@ -1,5 +1,6 @@
-// The entries of the game's text data split into fields (16 bytes at a time) and their numbers
-// read without the general routine, each held to a plain byte-by-byte reading of the same text.
+// The entries of the game's text data split into lines and fields (from bit maps built 16 bytes
+// at a time) and their numbers read without the general routine, each held to a plain
+// byte-by-byte reading of the same text.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -14,72 +15,97 @@
 namespace quindle {
 namespace {
 
-// The fields as the contract words them, read one byte at a time.
-std::vector<std::string> FieldsOneByOne(const std::string& line) {
+// The fields of each line as the contract words them, read one byte at a time.
+std::vector<std::vector<std::string>> LinesOneByOne(const std::string& text) {
+    std::vector<std::vector<std::string>> lines;
     std::vector<std::string> fields;
     std::string current;
-    for (const char c : line) {
-        if (c == '#') break;
-        if (c == ' ' || c == ',' || c == '\t' || c == '\r') {
-            if (!current.empty()) fields.push_back(current);
-            current.clear();
+    bool comment = false;
+    const auto endField = [&] {
+        if (!current.empty()) fields.push_back(current);
+        current.clear();
+    };
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char c = text[i];
+        if (c == '\n' || i + 1 == text.size()) {
+            if (c != '\n' && c != '#' && !comment && c != ' ' && c != ',' && c != '\t' && c != '\r') current += c;
+            endField();
+            lines.push_back(fields);
+            fields.clear();
+            comment = false;
+        } else if (comment || c == '#') {
+            comment = true;
+        } else if (c == ' ' || c == ',' || c == '\t' || c == '\r') {
+            endField();
         } else {
             current += c;
         }
     }
-    if (!current.empty()) fields.push_back(current);
-    return fields;
+    return lines;
 }
 
-void ExpectSplitAsOneByOne(const std::string& line) {
-    const std::vector<std::string> expected = FieldsOneByOne(line);
+void ExpectSplitAsOneByOne(const std::string& text) {
+    const std::vector<std::vector<std::string>> expected = LinesOneByOne(text);
+    EntryText entries;
+    entries.Read(text);
     for (std::size_t keep = 0; keep <= EntryFields::kMostKept; ++keep) {
-        const EntryFields fields = SplitEntry(line, keep);
-        ASSERT_EQ(fields.size(), expected.size()) << "line \"" << line << "\" keeping " << keep;
-        for (std::size_t i = 0; i < std::min(keep, expected.size()); ++i) {
-            EXPECT_EQ(fields[i], expected[i]) << "field " << i << " of \"" << line << "\" keeping " << keep;
+        std::size_t line = 0;
+        for (std::size_t begin = 0, end = 0; begin < text.size(); begin = end + 1, ++line) {
+            end = entries.LineEnd(begin);
+            ASSERT_LT(line, expected.size()) << "text \"" << text << "\"";
+            const EntryFields fields = entries.Split(begin, end, keep);
+            ASSERT_EQ(fields.size(), expected[line].size()) << "line " << line << " of \"" << text << "\" keeping " << keep;
+            for (std::size_t i = 0; i < std::min(keep, fields.size()); ++i) {
+                EXPECT_EQ(fields[i], expected[line][i]) << "field " << i << " of line " << line << " of \"" << text << "\"";
+            }
         }
+        EXPECT_EQ(line, expected.size()) << "text \"" << text << "\"";
     }
 }
 
-TEST(SplitEntry, GivesTheFieldsOfTheGamesLines) {
-    const std::string lines[] = {
+TEST(EntryText, GivesTheFieldsOfTheGamesLines) {
+    const std::string texts[] = {
         "",
+        "\n",
+        "\n\n",
         "   \t ,, \r",
         "1000, model_1000, -1800.25, 900.5, 12.75, 1, 1, 1, 0, 0, 0.3826834, 0.9238795",
-        "1000 model_1000 0 -1800.25 900.5 12.75 1 1 1 0 0 0.3826834 0.9238795\r",
+        "1000 model_1000 0 -1800.25 900.5 12.75 1 1 1 0 0 0.3826834 0.9238795\r\n",
+        "inst\r\n1, a, 2\r\n3 b 4\r\nend\r\n",
         "\t1000,\tbeach_01 ,txd_beach,1,299,0",
-        "1000, model # a comment, with, fields",
-        "# all comment",
+        "1000, model # a comment, with, fields\nnext, line",
+        "# all comment\n#\n#a\nb",
         "abc#def ghi",
-        // Field and comment edges on the 16-byte blocks: fields ending, starting and running
-        // across them, a line of exactly 16, 32 and 64 bytes, a `#` as the 16th and 17th byte.
-        "0123456789abcde",
-        "0123456789abcdef",
-        "0123456789abcdefg",
-        "0123456789abcde f",
-        "0123456789abcdef g",
-        "0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz",
-        "0123456789abcdefghijklmnopqrstuv",
-        "0123456789abcdefghijklmnopqrstuvwxyz0123456789abcdefghijklmnopqrstuvwxyz0123456789ab",
-        "012345678901234#5",
-        "0123456789012345#",
+        // Field, line and comment edges on the 64-byte words: fields ending, starting and
+        // running across them, a text of exactly 63, 64 and 65 bytes, a `#` or a line end as the
+        // 64th and 65th byte.
+        std::string(63, 'a'),
+        std::string(64, 'a'),
+        std::string(65, 'a'),
+        std::string(63, 'a') + " b",
+        std::string(64, 'a') + " b",
+        std::string(63, ' ') + "ab",
+        std::string(63, 'a') + "#b c",
+        std::string(64, 'a') + "#b c",
+        std::string(63, 'a') + "\nb c",
+        std::string(64, 'a') + "\nb c",
+        std::string(200, 'a') + ", " + std::string(100, 'b') + "\n" + std::string(130, 'c'),
         "a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z",
         "\xC3\xA9t\xC3\xA9, \xFF\xFE, \x01\x02",
         std::string("nul\0byte, next", 14),
     };
-    for (const std::string& line : lines) ExpectSplitAsOneByOne(line);
+    for (const std::string& text : texts) ExpectSplitAsOneByOne(text);
 }
 
-TEST(SplitEntry, AgreesWithTheByteByByteReadingOnRandomLines) {
-    // Few letters, many separators: every run length and every position of a `#` on the
-    // blocks' edges comes up.
-    const std::string alphabet = "a1.- ,\t\r#\xFF";
+TEST(EntryText, AgreesWithTheByteByByteReadingOnRandomTexts) {
+    // Few letters, many separators and line ends: every run length and every position of a
+    // `#` or a line end on the words' edges comes up.
+    const std::string alphabet = "a1.- ,\t\r#\n\xFF";
     std::mt19937 random(20261213);
     for (int n = 0; n < 20000; ++n) {
-        std::string line(random() % 100, ' ');
-        for (char& c : line) c = alphabet[random() % alphabet.size()];
-        ExpectSplitAsOneByOne(line);
+        std::string text(random() % 300, ' ');
+        for (char& c : text) c = alphabet[random() % alphabet.size()];
+        ExpectSplitAsOneByOne(text);
         if (HasFailure()) return;
     }
 }
@@ -94,7 +120,7 @@ TEST(Classify, VectorAndByteByByteAgreeOnEveryByte) {
             const ByteClasses vector = Classify(rotated);
             const ByteClasses oneByOne = ClassifyOneByOne(rotated);
             EXPECT_EQ(vector.field, oneByOne.field) << "bytes from " << first << " turned " << shift;
-            EXPECT_EQ(vector.comment, oneByOne.comment) << "bytes from " << first << " turned " << shift;
+            EXPECT_EQ(vector.mark, oneByOne.mark) << "bytes from " << first << " turned " << shift;
         }
     }
 }
