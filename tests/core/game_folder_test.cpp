@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <string>
+#include <vector>
 
 #include "core/game_folder.h"
 #include "core/path_text.h"
@@ -163,6 +166,96 @@ TEST_F(GameFolderTest, FaultsNameTheFileAndTheLine) {
             ADD_FAILURE() << "read";
         } catch (const GameFolderError& error) {
             for (const std::string& part : c.expected) EXPECT_NE(std::string(error.what()).find(part), std::string::npos) << error.what();
+        }
+    }
+}
+
+// The IPL files are read on several cores at once: what is reported must still be what reading
+// them in turn reports (warnings in file and line order, each undefined ID once, the first fault).
+class ManyPlacementFiles : public ::testing::Test {
+protected:
+    static constexpr int kFiles = 12;
+
+    ManyPlacementFiles() : folder_(dir_.path()) {
+        folder_.Directory("models/gta3.dir", {}).File("data/default.dat", "").File("data/object.dat", "");
+        folder_.File("data/defs.ide", "objs\n1, one, t, 1, 100, 0\nend\n");
+    }
+    static std::string FileName(int k) { return "data/p" + std::to_string(k) + ".ipl"; }
+    // The load list: the definitions, then the placement files.
+    void List(const std::string& first = "IDE data/defs.ide\n") {
+        std::string list = first;
+        for (int k = 0; k < kFiles; ++k) list += "IPL " + FileName(k) + "\n";
+        folder_.File("data/gta_vc.dat", list);
+    }
+    static std::string Placement(int id, int x) { return std::to_string(id) + ", m, " + std::to_string(x) + ", 0, 0, 1, 1, 1, 0, 0, 0, 1\n"; }
+
+    test::TempDir dir_;
+    GameFolderBuilder folder_;
+};
+
+TEST_F(ManyPlacementFiles, WarnAndCountAsReadInTurn) {
+    std::vector<std::string> expected;
+    for (int k = 0; k < kFiles; ++k) {
+        // Each file: an ID defined nowhere (9000 + k % 4, so that most come again in a later
+        // file), an entry of 3 fields, a known placement, another undefined ID of its own.
+        std::string text = "inst\n" + Placement(9000 + k % 4, -100 * k) + "1, 2, 3\n" + Placement(1, 100 * k);
+        text += std::string(2000, '#') + "\n" + Placement(9100 + k, 0) + "end\n";
+        folder_.File(FileName(k), text);
+        if (k < 4) expected.push_back("ID " + std::to_string(9000 + k) + " is placed but defined nowhere");
+        expected.push_back(FileName(k) + ": line 3: an inst entry of 3 fields read past");
+        expected.push_back("ID " + std::to_string(9100 + k) + " is placed but defined nowhere");
+    }
+    List();
+    for (int round = 0; round < 20; ++round) {
+        const FolderNeeds needs = ReadGameFolder(dir_.path());
+        std::vector<std::string> warnings = needs.warnings;
+        for (std::string& warning : warnings) {
+            // The file names as the folder shows them, relative as the load list writes them.
+            if (const auto at = warning.find("data/p"); at != std::string::npos && warning.find(": line") != std::string::npos) {
+                warning.erase(0, at);
+            }
+        }
+        ASSERT_EQ(warnings, expected) << "round " << round;
+        EXPECT_EQ(needs.counts.iplFiles, kFiles);
+        EXPECT_EQ(needs.counts.inst, 3 * kFiles);
+        EXPECT_EQ(Need(needs, "ipl", "static"), 3 * kFiles);  // undefined IDs count as static
+        EXPECT_EQ(Need(needs, "bounds", "east"), 100 * (kFiles - 1) + 100);
+        EXPECT_EQ(Need(needs, "bounds", "west"), -100 * (kFiles - 1) - 100);
+    }
+}
+
+TEST_F(ManyPlacementFiles, TheFirstFaultInLoadOrderIsReported) {
+    const struct {
+        const char* what;
+        const char* definitions;           // the first line of the load list
+        std::map<int, std::string> files;  // placement files that differ from a good one; "" missing
+        const char* expected;
+    } cases[] = {
+        {"two files with a bad position", "IDE data/defs.ide\n", {{3, "inst\n1, m, 0, x3, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}, {9, "inst\n1, m, x9, 0, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}},
+         "x3"},
+        {"a missing file before a bad one", "IDE data/defs.ide\n", {{2, ""}, {8, "inst\n1, m, 0, x8, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}}, "p2.ipl"},
+        {"a bad definition before a bad placement", "IDE data/bad.ide\n", {{0, "inst\nx0, m, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}}, "bad.ide"},
+    };
+    folder_.File("data/bad.ide", "objs\nnot_an_id, one, t, 1, 100, 0\nend\n");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int k = 0; k < kFiles; ++k) {
+            std::filesystem::remove(dir_.path() / "data" / ("p" + std::to_string(k) + ".ipl"));
+            const auto it = c.files.find(k);
+            if (it == c.files.end()) {
+                folder_.File(FileName(k), "inst\n" + Placement(1, k) + "end\n");
+            } else if (!it->second.empty()) {
+                folder_.File(FileName(k), it->second);
+            }
+        }
+        List(c.definitions);
+        for (int round = 0; round < 20; ++round) {
+            try {
+                ReadGameFolder(dir_.path());
+                ADD_FAILURE() << "read";
+            } catch (const GameFolderError& error) {
+                ASSERT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what() << " in round " << round;
+            }
         }
     }
 }
