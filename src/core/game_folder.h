@@ -42,7 +42,8 @@ struct GameFile {
     std::vector<std::uint8_t> bytes;
 };
 
-// Where a game folder's files come from: the folder on disk, or memory (fuzzing).
+// Where a game folder's files come from: the folder on disk, or memory (fuzzing). The reader
+// asks for IPL files from several threads at once.
 class GameFiles {
 public:
     virtual ~GameFiles() = default;
