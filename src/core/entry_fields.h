@@ -178,7 +178,7 @@ public:
         for (; at + 64 <= text.size(); at += 64) maps_[at / 64] = MapOf(text.data() + at, carried);
         char tail[64];
         std::memset(tail, ' ', sizeof tail);
-        std::memcpy(tail, text.data() + at, text.size() - at);
+        if (at < text.size()) std::memcpy(tail, text.data() + at, text.size() - at);  // an empty file may have no bytes at all
         maps_[at / 64] = MapOf(tail, carried);
     }
 

@@ -95,6 +95,10 @@ TEST(EntryText, GivesTheFieldsOfTheGamesLines) {
         std::string("nul\0byte, next", 14),
     };
     for (const std::string& text : texts) ExpectSplitAsOneByOne(text);
+    // An empty file's bytes may be no bytes at all.
+    EntryText empty;
+    empty.Read(std::string_view());
+    EXPECT_TRUE(empty.text().empty());
 }
 
 TEST(EntryText, AgreesWithTheByteByByteReadingOnRandomTexts) {
