@@ -72,12 +72,14 @@ class FilesInMemory : public GameFiles {
 public:
     explicit FilesInMemory(const GameSizedFolder& folder) : folder_(folder) {}
 
-    std::optional<GameFile> Find(const std::string& name) override {
+    bool Find(const std::string& name, GameFile& file) override {
         std::string key = name;
         std::replace(key.begin(), key.end(), '\\', '/');
         const auto it = folder_.bytes.find(key);
-        if (it == folder_.bytes.end()) return std::nullopt;
-        return GameFile{key, it->second};
+        if (it == folder_.bytes.end()) return false;
+        file.shownName = key;
+        file.bytes.assign(it->second.begin(), it->second.end());
+        return true;
     }
     std::string Missing(const std::string& name) const override { return name + " is missing"; }
 

@@ -44,10 +44,12 @@ public:
         }
     }
 
-    std::optional<GameFile> Find(const std::string& name) override {
+    bool Find(const std::string& name, GameFile& file) override {
         const auto it = files_.find(Key(name));
-        if (it == files_.end()) return std::nullopt;
-        return GameFile{it->first, it->second};
+        if (it == files_.end()) return false;
+        file.shownName = it->first;
+        file.bytes.assign(it->second.begin(), it->second.end());
+        return true;
     }
 
     std::string Missing(const std::string& name) const override { return "cannot read " + name; }

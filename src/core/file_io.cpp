@@ -471,11 +471,9 @@ FileResult ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes)
     }
     // The size seen is only a hint: a file that grows meanwhile is read to its end. One byte more
     // than the size shows the end without growing the buffer.
-    std::vector<std::uint8_t> buffer;
-    const int error = ReadToEnd(DefaultFileOps(), fd, buffer, static_cast<std::size_t>(length) + 1);
+    const int error = ReadToEnd(DefaultFileOps(), fd, bytes, static_cast<std::size_t>(length) + 1);
     native::CloseQuietly(fd);
     if (error != 0) return SystemFailure("cannot read", path, error);
-    bytes = std::move(buffer);
     return {};
 }
 

@@ -94,7 +94,8 @@ FileResult CheckWritable(const std::filesystem::path& path, FileOps& ops = Defau
 // so that its first filling does not take a fault for every small page.
 void SizeForFile(std::vector<std::uint8_t>& bytes, std::size_t size);
 
-// Reads the whole file; on failure `bytes` is left empty.
+// Reads the whole file into `bytes`, using the room it already has (a reader of many files keeps
+// one buffer); on failure `bytes` is left empty.
 FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
 
 // The file's current bytes on disk copied to `backup` (through WriteWholeFile). A failure to read

@@ -79,12 +79,6 @@ std::string Shown(std::string_view text) {
     return shown;
 }
 
-std::vector<std::uint8_t> ReadFile(const fs::path& path) {
-    std::vector<std::uint8_t> bytes;
-    if (const FileResult read = ReadWholeFile(path, bytes); !read) throw GameFolderError(read.error);
-    return bytes;
-}
-
 enum class Section { None, Objs, Tobj, Weap, Hier, Cars, Peds, TwoDfx, Inst, Other };
 
 Section SectionNamed(std::string_view name) {
@@ -155,10 +149,9 @@ private:
     return value;
 }
 
-GameFile Require(GameFiles& files, const std::string& name) {
-    std::optional<GameFile> found = files.Find(name);
-    if (!found) throw GameFolderError(files.Missing(name));
-    return std::move(*found);
+// The file `name` read into `file`; a file the load list names must be there.
+void Require(GameFiles& files, const std::string& name, GameFile& file) {
+    if (!files.Find(name, file)) throw GameFolderError(files.Missing(name));
 }
 
 // Every entry of the sections of `file`, with its line: its first `keep` fields kept. `entries`
@@ -203,9 +196,9 @@ struct Placements {
     std::exception_ptr error;  // why the file could not be read, if it could not
 };
 
-Placements ReadPlacements(GameFiles& files, const std::string& name, EntryText& entries) {
+Placements ReadPlacements(GameFiles& files, const std::string& name, GameFile& file, EntryText& entries) {
     Placements placed;
-    const GameFile file = Require(files, name);
+    Require(files, name, file);
     // The ID, and x and y after an optional interior number.
     ForEachEntry(entries, file, 5, [&](Section section, const EntryFields& fields, int line) {
         if (section != Section::Inst) return;
@@ -263,10 +256,11 @@ private:
     static constexpr std::size_t kMostHelpers = 7;
 
     void TakeFiles() {
+        GameFile file;
         EntryText entries;
         for (std::size_t i = next_++; i < names_.size() && !stopped_; i = next_++) {
             try {
-                results_[i] = ReadPlacements(files_, names_[i], entries);
+                results_[i] = ReadPlacements(files_, names_[i], file, entries);
             } catch (...) {
                 results_[i].error = std::current_exception();
             }
@@ -299,13 +293,12 @@ public:
 
 private:
     void ReadLoadList(const std::string& name, bool required) {
-        const std::optional<GameFile> found = files_.Find(name);
-        if (!found) {
+        if (!files_.Find(name, file_)) {
             if (required) throw GameFolderError(files_.Missing(name));
             warnings_.push_back(name + " is missing: read as empty");
             return;
         }
-        ForEachLine(found->bytes, [&](std::string_view line, int) {
+        ForEachLine(file_.bytes, [&](std::string_view line, int) {
             const std::vector<std::string_view> words = Words(line);
             if (words.empty() || words.front().front() == '#') return;
             const std::string keyword = Lowered(words.front());
@@ -330,13 +323,12 @@ private:
     }
 
     void ReadObjectDat() {
-        const std::optional<GameFile> found = files_.Find("data/object.dat");
-        if (!found) {
+        if (!files_.Find("data/object.dat", file_)) {
             warnings_.push_back("data/object.dat is missing: read as empty");
             return;
         }
         bool ended = false;
-        ForEachLine(found->bytes, [&](std::string_view line, int) {
+        ForEachLine(file_.bytes, [&](std::string_view line, int) {
             const std::string_view t = Trimmed(line);
             if (ended || t.empty() || t.front() == ';' || t.front() == '#') return;
             if (t.front() == '*') {
@@ -349,7 +341,8 @@ private:
     }
 
     void ReadIde(const std::string& name) {
-        const GameFile file = Require(files_, name);
+        Require(files_, name, file_);
+        const GameFile& file = file_;
         ++counts_.ideFiles;
         // The ID, the model name and the TXD name. Definitions in a row mostly share their TXD:
         // the same name again needs no look-up.
@@ -402,7 +395,8 @@ private:
         const auto dot = dir.rfind('.');
         if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) dir.resize(dot);
         dir += ".dir";
-        const GameFile file = Require(files_, dir);
+        Require(files_, dir, file_);
+        const GameFile& file = file_;
         ++counts_.archives;
         const std::vector<std::uint8_t>& bytes = file.bytes;
         constexpr std::size_t kEntry = 32;
@@ -454,6 +448,7 @@ private:
     NameSet dynamic_;
     PlacedKinds kinds_;
     NameSet txds_;
+    GameFile file_;       // the file being read, its buffer used again for the next
     EntryText entries_;  // the maps of the IDE file being read
     std::set<std::int32_t> undefined_;
     FolderCounts counts_;
@@ -510,10 +505,12 @@ class DiskFiles : public GameFiles {
 public:
     explicit DiskFiles(fs::path folder) : folder_(std::move(folder)) {}
 
-    std::optional<GameFile> Find(const std::string& name) override {
+    bool Find(const std::string& name, GameFile& file) override {
         const auto found = FindInFolder(folder_, name);
-        if (!found) return std::nullopt;
-        return GameFile{PathToUtf8(*found), ReadFile(*found)};
+        if (!found) return false;
+        if (const FileResult read = ReadWholeFile(*found, file.bytes); !read) throw GameFolderError(read.error);
+        file.shownName = PathToUtf8(*found);
+        return true;
     }
 
     std::string Missing(const std::string& name) const override {

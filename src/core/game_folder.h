@@ -47,9 +47,10 @@ struct GameFile {
 class GameFiles {
 public:
     virtual ~GameFiles() = default;
-    // The file `name` (relative to the folder, `\` or `/` between its parts, any letter case);
-    // nullopt when there is none. GameFolderError when it is there but cannot be read.
-    virtual std::optional<GameFile> Find(const std::string& name) = 0;
+    // The file `name` (relative to the folder, `\` or `/` between its parts, any letter case)
+    // read into `file`, whose buffer is used again (the reader keeps one per thread); false when
+    // there is none. GameFolderError when it is there but cannot be read.
+    virtual bool Find(const std::string& name, GameFile& file) = 0;
     // The message for a file that a load list needs and that is not there.
     virtual std::string Missing(const std::string& name) const = 0;
 };

@@ -70,7 +70,7 @@ std::size_t NameSet::SlotOf(std::string_view name, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const std::uint64_t slot = slots_[at];
-        if (slot == 0 || (SameHash(slot, hash) && SameName(names_[IndexIn(slot)], name))) return at;
+        if (slot == 0 || (SameHash(slot, hash) && SameName(NameAt(IndexIn(slot)), name))) return at;
     }
 }
 
@@ -81,14 +81,23 @@ bool NameSet::Insert(std::string_view name) {
     std::size_t at = SlotOf(name, hash);
     if (slots_[at] != 0) return false;
     // At most half full, so every search meets an empty slot soon.
-    if (2 * (names_.size() + 1) > slots_.size()) {
+    if (2 * (ends_.size() + 1) > slots_.size()) {
         Grow();
         at = SlotOf(name, hash);
     }
-    slots_[at] = SlotFor(hash, names_.size());
-    names_.push_back(Lowered(name));
+    slots_[at] = SlotFor(hash, ends_.size());
+    const std::size_t begin = chars_.size();
+    chars_.append(name);
+    std::transform(chars_.begin() + static_cast<std::ptrdiff_t>(begin), chars_.end(), chars_.begin() + static_cast<std::ptrdiff_t>(begin),
+                   LowerLetter);
+    ends_.push_back(chars_.size());
     hashes_.push_back(hash);
     return true;
+}
+
+std::string_view NameSet::NameAt(std::size_t index) const {
+    const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
+    return std::string_view(chars_).substr(begin, ends_[index] - begin);
 }
 
 void NameSet::Grow() {

@@ -22,14 +22,18 @@ public:
     // Adds `name`; false when it is there already.
     bool Insert(std::string_view name);
     bool Contains(std::string_view name) const;
-    std::size_t size() const { return names_.size(); }
+    std::size_t size() const { return ends_.size(); }
 
 private:
     // The slot that holds `name`, or the empty slot where it would go.
     std::size_t SlotOf(std::string_view name, std::uint64_t hash) const;
+    std::string_view NameAt(std::size_t index) const;
     void Grow();
 
-    std::vector<std::string> names_;
+    // The lowered names one after another (a folder's thousands of short names in one block,
+    // not one string each), and where each ends.
+    std::string chars_;
+    std::vector<std::size_t> ends_;
     std::vector<std::uint64_t> hashes_;  // per name, for growing
     // Per slot: the hash's upper half and the name's index + 1 (0 for an empty slot).
     std::vector<std::uint64_t> slots_;
