@@ -223,12 +223,12 @@ private:
 
     // The map of 64 bytes.
     [[gnu::always_inline]] static Map MapOf(const char* bytes, std::uint64_t& carried) {
-        std::uint64_t field = 0, marks = 0;
-        for (unsigned part = 0; part < 4; ++part) {
-            const ByteClasses classes = Classify(bytes + 16 * part);
-            field |= std::uint64_t{classes.field} << (16 * part);
-            marks |= std::uint64_t{classes.mark} << (16 * part);
-        }
+        const ByteClasses c0 = Classify(bytes), c1 = Classify(bytes + 16), c2 = Classify(bytes + 32), c3 = Classify(bytes + 48);
+        const auto join = [](std::uint32_t b0, std::uint32_t b1, std::uint32_t b2, std::uint32_t b3) {
+            return std::uint64_t{b0} | std::uint64_t{b1} << 16 | std::uint64_t{b2} << 32 | std::uint64_t{b3} << 48;
+        };
+        const std::uint64_t field = join(c0.field, c1.field, c2.field, c3.field);
+        const std::uint64_t marks = join(c0.mark, c1.mark, c2.mark, c3.mark);
         const std::uint64_t before = field << 1 | carried;
         carried = field >> 63;
         return {field & ~before, ~field & before, marks};
