@@ -227,11 +227,12 @@ public:
         : files_(files), names_(names), results_(names.size()) {
         const std::size_t cores = std::thread::hardware_concurrency();
         const std::size_t helpers = std::min<std::size_t>({names.size(), cores > 1 ? cores - 1 : 0, kMostHelpers});
+        helpers_.reserve(helpers);  // so that no thread is started before the room for all of them is there
         for (std::size_t i = 0; i < helpers; ++i) {
             try {
                 helpers_.emplace_back([this] { TakeFiles(); });
-            } catch (const std::system_error&) {
-                break;  // no thread to be had: the caller reads the rest
+            } catch (...) {
+                break;  // no thread (or no memory for one) to be had: the caller reads the rest
             }
         }
     }
