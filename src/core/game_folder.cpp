@@ -460,15 +460,24 @@ private:
 
 }  // namespace
 
+namespace {
+
+// `name` under `folder` as written, `\` read as `/`; nullopt for a rooted name (which the part
+// by part search reads under the folder too).
+std::optional<fs::path> AsWritten(const fs::path& folder, const std::string& name) {
+    std::string written = name;
+    std::replace(written.begin(), written.end(), '\\', '/');
+    const fs::path relative = PathFromUtf8(written);
+    if (relative.has_root_path()) return std::nullopt;
+    return folder / relative;
+}
+
+}  // namespace
+
 std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name) {
     std::error_code error;
     // The name as written, in one look-up: mods mostly write their files' names as they are.
-    // (A rooted name is read under the folder too, as the part by part search below does.)
-    std::string written = name;
-    std::replace(written.begin(), written.end(), '\\', '/');
-    if (const fs::path relative = PathFromUtf8(written); !relative.has_root_path()) {
-        if (fs::path exact = folder / relative; fs::is_regular_file(exact, error)) return exact;
-    }
+    if (std::optional<fs::path> exact = AsWritten(folder, name); exact && fs::is_regular_file(*exact, error)) return exact;
     // Otherwise part by part, each in any letter case.
     fs::path at = folder;
     std::size_t begin = 0;
@@ -507,6 +516,12 @@ public:
     explicit DiskFiles(fs::path folder) : folder_(std::move(folder)) {}
 
     bool Find(const std::string& name, GameFile& file) override {
+        // Mostly the name is written as the folder holds it: read straight away, searched for in
+        // any letter case only when that fails (which reports why a file found cannot be read).
+        if (const std::optional<fs::path> written = AsWritten(folder_, name); written && ReadWholeFile(*written, file.bytes)) {
+            file.shownName = PathToUtf8(*written);
+            return true;
+        }
         const auto found = FindInFolder(folder_, name);
         if (!found) return false;
         if (const FileResult read = ReadWholeFile(*found, file.bytes); !read) throw GameFolderError(read.error);
