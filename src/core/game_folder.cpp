@@ -186,32 +186,56 @@ void ForEachEntry(EntryText& entries, const GameFile& file, std::size_t keep, On
     }
 }
 
-// What one IPL file places: the placed IDs in order, its warnings (each with the number of
-// placements before it, to keep the file's order), and the extent of the placements. An IPL
-// file needs the definitions only to tell each placed ID's kind, so it is read apart from them.
+// What one IPL file places, and the extent of its placements. An IPL file needs the definitions
+// only to tell each placed ID's kind, so it is read apart from them: a file read before the
+// definitions are all read keeps its placed IDs in order, to be told apart at its turn; a file
+// read after them tells them apart at once. Warnings and undefined IDs keep the number of
+// placements before them, so that they are reported in the file's order.
 struct Placements {
-    std::vector<std::int32_t> ids;
+    std::size_t count = 0;
+    std::vector<std::int32_t> ids;  // kept only while the definitions were still being read
+    double statics = 0, dynamics = 0;
+    std::vector<std::pair<std::size_t, std::int32_t>> undefined;  // each such ID's first placement in the file
     std::vector<std::pair<std::size_t, std::string>> warnings;
     std::array<double, 2> low{HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL};
     std::exception_ptr error;  // why the file could not be read, if it could not
 };
 
-Placements ReadPlacements(GameFiles& files, const std::string& name, GameFile& file, EntryText& entries) {
+// The placement `at` of the file (placements before it) of `id`, told apart by the definitions.
+void TellApart(const PlacedKinds& kinds, std::int32_t id, std::size_t at, Placements& placed, std::set<std::int32_t>& seen) {
+    switch (kinds.Of(id)) {
+        case PlacedKind::Undefined:  // counted as static, as the game places it
+            if (seen.insert(id).second) placed.undefined.emplace_back(at, id);
+            ++placed.statics;
+            break;
+        case PlacedKind::Static: ++placed.statics; break;
+        case PlacedKind::Dynamic: ++placed.dynamics; break;
+    }
+}
+
+// The file's placements; told apart at once when `kinds` holds all the definitions.
+Placements ReadPlacements(GameFiles& files, const std::string& name, GameFile& file, EntryText& entries, const PlacedKinds* kinds) {
     Placements placed;
+    std::set<std::int32_t> seen;
     Require(files, name, file);
     // The ID, and x and y after an optional interior number.
     ForEachEntry(entries, file, 5, [&](Section section, const EntryFields& fields, int line) {
         if (section != Section::Inst) return;
         if (fields.size() != 12 && fields.size() != 13) {
-            placed.warnings.emplace_back(placed.ids.size(), file.shownName + ": line " + std::to_string(line) + ": an inst entry of " +
-                                                                std::to_string(fields.size()) + " fields read past");
+            placed.warnings.emplace_back(placed.count, file.shownName + ": line " + std::to_string(line) + ": an inst entry of " +
+                                                           std::to_string(fields.size()) + " fields read past");
             return;
         }
         const std::int32_t id = IdOf(file, line, fields, 0);
         const std::size_t xAt = fields.size() == 13 ? 3 : 2;
         const double x = NumberOf(file, line, fields, xAt);
         const double y = NumberOf(file, line, fields, xAt + 1);
-        placed.ids.push_back(id);
+        if (kinds) {
+            TellApart(*kinds, id, placed.count, placed, seen);
+        } else {
+            placed.ids.push_back(id);
+        }
+        ++placed.count;
         placed.low = {std::min(placed.low[0], x), std::min(placed.low[1], y)};
         placed.high = {std::max(placed.high[0], x), std::max(placed.high[1], y)};
     });
@@ -246,6 +270,12 @@ public:
     PlacementReading(const PlacementReading&) = delete;
     PlacementReading& operator=(const PlacementReading&) = delete;
 
+    // From now on each file's placements are told apart as it is read.
+    void DefinitionsRead(const PlacedKinds& kinds) {
+        kinds_ = &kinds;
+        told_.store(true, std::memory_order_release);
+    }
+
     std::vector<Placements> Finish() {
         TakeFiles();
         for (std::thread& helper : helpers_) helper.join();
@@ -261,7 +291,8 @@ private:
         EntryText entries;
         for (std::size_t i = next_++; i < names_.size() && !stopped_; i = next_++) {
             try {
-                results_[i] = ReadPlacements(files_, names_[i], file, entries);
+                const PlacedKinds* kinds = told_.load(std::memory_order_acquire) ? kinds_ : nullptr;
+                results_[i] = ReadPlacements(files_, names_[i], file, entries, kinds);
             } catch (...) {
                 results_[i].error = std::current_exception();
             }
@@ -273,6 +304,8 @@ private:
     std::vector<Placements> results_;
     std::atomic<std::size_t> next_{0};
     std::atomic<bool> stopped_{false};
+    const PlacedKinds* kinds_ = nullptr;  // set before told_
+    std::atomic<bool> told_{false};
     std::vector<std::thread> helpers_;
 };
 
@@ -287,8 +320,9 @@ public:
         ReadObjectDat();
         PlacementReading placements(files_, ipls_);
         for (const std::string& ide : ides_) ReadIde(ide);
+        placements.DefinitionsRead(kinds_);
         for (const std::string& archive : archives_) ReadArchiveDirectory(archive);
-        for (const Placements& placed : placements.Finish()) Place(placed);
+        for (Placements& placed : placements.Finish()) Place(placed);
         return Needs();
     }
 
@@ -365,26 +399,22 @@ private:
     }
 
     // One IPL file's placements, in their turn after the files before it.
-    void Place(const Placements& placed) {
+    void Place(Placements& placed) {
         if (placed.error) std::rethrow_exception(placed.error);
+        std::set<std::int32_t> seen;
+        for (std::size_t at = 0; at < placed.ids.size(); ++at) TellApart(kinds_, placed.ids[at], at, placed, seen);
         ++counts_.iplFiles;
-        counts_.inst += static_cast<int>(placed.ids.size());
+        counts_.inst += static_cast<int>(placed.count);
+        static_ += placed.statics;
+        dynamic_count_ += placed.dynamics;
         low_ = {std::min(low_[0], placed.low[0]), std::min(low_[1], placed.low[1])};
         high_ = {std::max(high_[0], placed.high[0]), std::max(high_[1], placed.high[1])};
+        // A warning comes before the placement it precedes; an undefined ID is named once, at its
+        // first placement in the folder.
         auto warning = placed.warnings.begin();
-        for (std::size_t i = 0; i < placed.ids.size(); ++i) {
-            for (; warning != placed.warnings.end() && warning->first == i; ++warning) warnings_.push_back(warning->second);
-            const std::int32_t id = placed.ids[i];
-            switch (kinds_.Of(id)) {
-                case PlacedKind::Undefined:
-                    if (undefined_.insert(id).second) {
-                        warnings_.push_back("ID " + std::to_string(id) + " is placed but defined nowhere");
-                    }
-                    ++static_;
-                    break;
-                case PlacedKind::Static: ++static_; break;
-                case PlacedKind::Dynamic: ++dynamic_count_; break;
-            }
+        for (const auto& [at, id] : placed.undefined) {
+            for (; warning != placed.warnings.end() && warning->first <= at; ++warning) warnings_.push_back(warning->second);
+            if (undefined_.insert(id).second) warnings_.push_back("ID " + std::to_string(id) + " is placed but defined nowhere");
         }
         for (; warning != placed.warnings.end(); ++warning) warnings_.push_back(warning->second);
     }

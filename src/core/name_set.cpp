@@ -91,7 +91,6 @@ bool NameSet::Insert(std::string_view name) {
     std::transform(chars_.begin() + static_cast<std::ptrdiff_t>(begin), chars_.end(), chars_.begin() + static_cast<std::ptrdiff_t>(begin),
                    LowerLetter);
     ends_.push_back(chars_.size());
-    hashes_.push_back(hash);
     return true;
 }
 
@@ -107,7 +106,7 @@ void NameSet::Grow() {
     const std::size_t mask = slots_.size() - 1;
     for (const std::uint64_t slot : old) {
         if (slot == 0) continue;
-        std::size_t at = hashes_[IndexIn(slot)] & mask;
+        std::size_t at = HashOf(NameAt(IndexIn(slot))) & mask;  // hashed again: no hash is kept per name
         while (slots_[at] != 0) at = (at + 1) & mask;
         slots_[at] = slot;
     }

@@ -34,7 +34,6 @@ private:
     // not one string each), and where each ends.
     std::string chars_;
     std::vector<std::size_t> ends_;
-    std::vector<std::uint64_t> hashes_;  // per name, for growing
     // Per slot: the hash's upper half and the name's index + 1 (0 for an empty slot).
     std::vector<std::uint64_t> slots_;
 };

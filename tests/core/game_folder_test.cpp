@@ -3,11 +3,15 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <map>
 #include <string>
 #include <vector>
 
+#include "core/file_io.h"
 #include "core/game_folder.h"
 #include "core/path_text.h"
 #include "support/game_folder_builder.h"
@@ -170,6 +174,37 @@ TEST_F(GameFolderTest, FaultsNameTheFileAndTheLine) {
     }
 }
 
+// The folder's files read from the disk; the IDE files given only once `holdFor` IPL files have
+// been asked for (or after a while: a single core has no helper to ask for them).
+class FilesOnDisk : public GameFiles {
+public:
+    FilesOnDisk(std::filesystem::path folder, int holdFor) : folder_(std::move(folder)), holdFor_(holdFor) {}
+
+    bool Find(const std::string& name, GameFile& file) override {
+        if (name.size() > 4 && name.substr(name.size() - 4) == ".ipl") {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            ++placementsAsked_;
+            asked_.notify_all();
+        } else if (name.size() > 4 && name.substr(name.size() - 4) == ".ide") {
+            std::unique_lock<std::mutex> lock(mutex_);
+            asked_.wait_for(lock, std::chrono::seconds(2), [&] { return placementsAsked_ >= holdFor_; });
+        }
+        const std::filesystem::path path = folder_ / name;
+        if (!std::filesystem::exists(path)) return false;
+        file.shownName = name;
+        if (!ReadWholeFile(path, file.bytes)) throw GameFolderError("cannot read " + name);
+        return true;
+    }
+    std::string Missing(const std::string& name) const override { return name + " is missing"; }
+
+private:
+    std::filesystem::path folder_;
+    int holdFor_;
+    std::mutex mutex_;
+    std::condition_variable asked_;
+    int placementsAsked_ = 0;
+};
+
 // The IPL files are read on several cores at once: what is reported must still be what reading
 // them in turn reports (warnings in file and line order, each undefined ID once, the first fault).
 class ManyPlacementFiles : public ::testing::Test {
@@ -197,17 +232,21 @@ TEST_F(ManyPlacementFiles, WarnAndCountAsReadInTurn) {
     std::vector<std::string> expected;
     for (int k = 0; k < kFiles; ++k) {
         // Each file: an ID defined nowhere (9000 + k % 4, so that most come again in a later
-        // file), an entry of 3 fields, a known placement, another undefined ID of its own.
-        std::string text = "inst\n" + Placement(9000 + k % 4, -100 * k) + "1, 2, 3\n" + Placement(1, 100 * k);
-        text += std::string(2000, '#') + "\n" + Placement(9100 + k, 0) + "end\n";
+        // file), an entry of 3 fields, at once another undefined ID of its own, a known placement.
+        std::string text = "inst\n" + Placement(9000 + k % 4, -100 * k) + "1, 2, 3\n" + Placement(9100 + k, 0);
+        text += std::string(2000, '#') + "\n" + Placement(1, 100 * k) + "end\n";
         folder_.File(FileName(k), text);
         if (k < 4) expected.push_back("ID " + std::to_string(9000 + k) + " is placed but defined nowhere");
         expected.push_back(FileName(k) + ": line 3: an inst entry of 3 fields read past");
         expected.push_back("ID " + std::to_string(9100 + k) + " is placed but defined nowhere");
     }
     List();
+    // In turns: from the disk as it comes, and with the definitions held back until half the
+    // placement files are asked for, so that those are read before the definitions are known
+    // (where the processor has a second core).
     for (int round = 0; round < 20; ++round) {
-        const FolderNeeds needs = ReadGameFolder(dir_.path());
+        FilesOnDisk files(dir_.path(), round % 2 == 1 ? kFiles / 2 : 0);
+        const FolderNeeds needs = ReadGameFolder(files);
         std::vector<std::string> warnings = needs.warnings;
         for (std::string& warning : warnings) {
             // The file names as the folder shows them, relative as the load list writes them.
