@@ -166,8 +166,9 @@ struct EntryFields {
 
 // A text of entries with its bit maps, bit i of word i / 64 for byte i: where a field begins
 // (a field byte after a non-field byte or the text's start), where one ends (the first non-field
-// byte after it), and the marks (line ends and `#`). Past the text's end every byte reads as a blank,
-// so a field that runs to the end ends there. One reader's maps are used again for each file.
+// byte after it), and the marks (line ends and `#`). Past the text's end every byte reads as a
+// blank, so a field that runs to the end ends there. One reader's maps are used again for each
+// file.
 class EntryText {
 public:
     void Read(std::string_view text) {

@@ -222,7 +222,9 @@ protected:
         for (int k = 0; k < kFiles; ++k) list += "IPL " + FileName(k) + "\n";
         folder_.File("data/gta_vc.dat", list);
     }
-    static std::string Placement(int id, int x) { return std::to_string(id) + ", m, " + std::to_string(x) + ", 0, 0, 1, 1, 1, 0, 0, 0, 1\n"; }
+    static std::string Placement(int id, int x) {
+        return std::to_string(id) + ", m, " + std::to_string(x) + ", 0, 0, 1, 1, 1, 0, 0, 0, 1\n";
+    }
 
     test::TempDir dir_;
     GameFolderBuilder folder_;
@@ -270,10 +272,18 @@ TEST_F(ManyPlacementFiles, TheFirstFaultInLoadOrderIsReported) {
         std::map<int, std::string> files;  // placement files that differ from a good one; "" missing
         const char* expected;
     } cases[] = {
-        {"two files with a bad position", "IDE data/defs.ide\n", {{3, "inst\n1, m, 0, x3, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}, {9, "inst\n1, m, x9, 0, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}},
+        {"two files with a bad position",
+         "IDE data/defs.ide\n",
+         {{3, "inst\n1, m, 0, x3, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}, {9, "inst\n1, m, x9, 0, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}},
          "x3"},
-        {"a missing file before a bad one", "IDE data/defs.ide\n", {{2, ""}, {8, "inst\n1, m, 0, x8, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}}, "p2.ipl"},
-        {"a bad definition before a bad placement", "IDE data/bad.ide\n", {{0, "inst\nx0, m, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}}, "bad.ide"},
+        {"a missing file before a bad one",
+         "IDE data/defs.ide\n",
+         {{2, ""}, {8, "inst\n1, m, 0, x8, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}},
+         "p2.ipl"},
+        {"a bad definition before a bad placement",
+         "IDE data/bad.ide\n",
+         {{0, "inst\nx0, m, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}},
+         "bad.ide"},
     };
     folder_.File("data/bad.ide", "objs\nnot_an_id, one, t, 1, 100, 0\nend\n");
     for (const auto& c : cases) {
