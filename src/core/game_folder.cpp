@@ -254,7 +254,11 @@ public:
         helpers_.reserve(helpers);  // so that no thread is started before the room for all of them is there
         for (std::size_t i = 0; i < helpers; ++i) {
             try {
-                helpers_.emplace_back([this] { TakeFiles(); });
+                helpers_.emplace_back([this] {
+                    GameFile file;
+                    EntryText entries;
+                    TakeFiles(file, entries);
+                });
             } catch (...) {
                 break;  // no thread (or no memory for one) to be had: the caller reads the rest
             }
@@ -276,8 +280,9 @@ public:
         told_.store(true, std::memory_order_release);
     }
 
-    std::vector<Placements> Finish() {
-        TakeFiles();
+    // The caller's share, read with its own buffers.
+    std::vector<Placements> Finish(GameFile& file, EntryText& entries) {
+        TakeFiles(file, entries);
         for (std::thread& helper : helpers_) helper.join();
         helpers_.clear();
         return std::move(results_);
@@ -286,9 +291,7 @@ public:
 private:
     static constexpr std::size_t kMostHelpers = 7;
 
-    void TakeFiles() {
-        GameFile file;
-        EntryText entries;
+    void TakeFiles(GameFile& file, EntryText& entries) {
         for (std::size_t i = next_++; i < names_.size() && !stopped_; i = next_++) {
             try {
                 const PlacedKinds* kinds = told_.load(std::memory_order_acquire) ? kinds_ : nullptr;
@@ -322,7 +325,7 @@ public:
         for (const std::string& ide : ides_) ReadIde(ide);
         placements.DefinitionsRead(kinds_);
         for (const std::string& archive : archives_) ReadArchiveDirectory(archive);
-        for (Placements& placed : placements.Finish()) Place(placed);
+        for (Placements& placed : placements.Finish(file_, entries_)) Place(placed);
         return Needs();
     }
 
@@ -480,7 +483,7 @@ private:
     PlacedKinds kinds_;
     NameSet txds_;
     GameFile file_;       // the file being read, its buffer used again for the next
-    EntryText entries_;  // the maps of the IDE file being read
+    EntryText entries_;  // the maps of the file being read
     std::set<std::int32_t> undefined_;
     FolderCounts counts_;
     std::int64_t highestId_ = -1;

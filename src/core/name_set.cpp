@@ -31,7 +31,7 @@ std::uint64_t LoweredWord(std::string_view text, std::size_t at) {
 }
 
 // The words of the lowered name, mixed; the last steps spread every bit over the whole hash
-// (the table takes its low bits, the slots keep its high ones).
+// (the table takes its low bits).
 std::uint64_t HashOf(std::string_view name) {
     std::uint64_t hash = name.size();
     for (std::size_t at = 0; at < name.size(); at += 8) hash = (hash ^ LoweredWord(name, at)) * 0x9E37'79B9'7F4A'7C15ull;
@@ -42,9 +42,8 @@ std::uint64_t HashOf(std::string_view name) {
     return hash ^ (hash >> 33);
 }
 
-std::uint64_t SlotFor(std::uint64_t hash, std::size_t index) { return (hash & 0xFFFF'FFFF'0000'0000ull) | (index + 1); }
-std::size_t IndexIn(std::uint64_t slot) { return static_cast<std::size_t>(slot & 0xFFFF'FFFFu) - 1; }
-bool SameHash(std::uint64_t slot, std::uint64_t hash) { return (slot ^ hash) >> 32 == 0; }
+std::uint32_t SlotFor(std::size_t index) { return static_cast<std::uint32_t>(index + 1); }
+std::size_t IndexIn(std::uint32_t slot) { return static_cast<std::size_t>(slot) - 1; }
 
 }  // namespace
 
@@ -69,8 +68,8 @@ NameSet::NameSet() : slots_(kFirstSlots, 0) {}
 std::size_t NameSet::SlotOf(std::string_view name, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
-        const std::uint64_t slot = slots_[at];
-        if (slot == 0 || (SameHash(slot, hash) && SameName(NameAt(IndexIn(slot)), name))) return at;
+        const std::uint32_t slot = slots_[at];
+        if (slot == 0 || SameName(NameAt(IndexIn(slot)), name)) return at;
     }
 }
 
@@ -85,7 +84,7 @@ bool NameSet::Insert(std::string_view name) {
         Grow();
         at = SlotOf(name, hash);
     }
-    slots_[at] = SlotFor(hash, ends_.size());
+    slots_[at] = SlotFor(ends_.size());
     const std::size_t begin = chars_.size();
     chars_.append(name);
     std::transform(chars_.begin() + static_cast<std::ptrdiff_t>(begin), chars_.end(), chars_.begin() + static_cast<std::ptrdiff_t>(begin),
@@ -100,11 +99,11 @@ std::string_view NameSet::NameAt(std::size_t index) const {
 }
 
 void NameSet::Grow() {
-    std::vector<std::uint64_t> old(2 * slots_.size(), 0);
+    std::vector<std::uint32_t> old(2 * slots_.size(), 0);
     old.swap(slots_);
     // Every name is in the set once: its new slot is the first empty one from its hash.
     const std::size_t mask = slots_.size() - 1;
-    for (const std::uint64_t slot : old) {
+    for (const std::uint32_t slot : old) {
         if (slot == 0) continue;
         std::size_t at = HashOf(NameAt(IndexIn(slot))) & mask;  // hashed again: no hash is kept per name
         while (slots_[at] != 0) at = (at + 1) & mask;

@@ -34,8 +34,9 @@ private:
     // not one string each), and where each ends.
     std::string chars_;
     std::vector<std::size_t> ends_;
-    // Per slot: the hash's upper half and the name's index + 1 (0 for an empty slot).
-    std::vector<std::uint64_t> slots_;
+    // Per slot: the name's index + 1 (0 for an empty slot). No hash is kept: a name is compared
+    // in its slot, and the table of a folder's names stays half the size.
+    std::vector<std::uint32_t> slots_;
 };
 
 }  // namespace quindle
