@@ -158,10 +158,10 @@ struct EntryFields {
     [[gnu::always_inline]] bool ReadNumber(std::size_t i, double& value) const { return entry_detail::ReadNumber((*this)[i], value); }
 
     // Where the kept fields lie in the line (offsets rather than views: an entry is split some
-    // 100,000 times per folder, and these are cheap to clear).
+    // 100,000 times per folder; only the kept ones are ever set or read).
     std::string_view line;
-    std::array<std::size_t, kMostKept> start{};
-    std::array<std::size_t, kMostKept> length{};
+    std::array<std::size_t, kMostKept> start;
+    std::array<std::size_t, kMostKept> length;
 };
 
 // A text of entries with its bit maps, bit i of word i / 64 for byte i: where a field begins
@@ -185,20 +185,24 @@ public:
 
     std::string_view text() const { return text_; }
 
-    // The end of the line that starts at `begin`: its LF, or the text's end.
-    [[gnu::always_inline]] std::size_t LineEnd(std::size_t begin) const {
-        std::size_t at = FirstOf(&Map::marks, begin, text_.size());
+    // The line that starts at `begin`: where its fields stop (its first `#`, or its end) and its
+    // end (its LF, or the text's end). Both from one search when it holds no comment.
+    struct Line {
+        std::size_t stop, end;
+    };
+    [[gnu::always_inline]] Line LineAt(std::size_t begin) const {
+        const std::size_t stop = FirstOf(&Map::marks, begin, text_.size());
+        std::size_t at = stop;
         while (at < text_.size() && text_[at] != '\n') [[unlikely]] at = FirstOf(&Map::marks, at + 1, text_.size());
-        return at;
+        return {stop, at};
     }
 
-    // The fields of the line [begin, end), up to its first `#`: the first `keep` (at most
+    // The fields of a line from `begin` to where they `stop` (LineAt): the first `keep` (at most
     // kMostKept) kept, as offsets from `begin`; all counted.
-    [[gnu::always_inline]] EntryFields Split(std::size_t begin, std::size_t end, std::size_t keep) const {
+    [[gnu::always_inline]] EntryFields Split(std::size_t begin, std::size_t stop, std::size_t keep) const {
         using namespace entry_detail;
         EntryFields fields;
-        fields.line = text_.substr(begin, end - begin);
-        const std::size_t stop = FirstOf(&Map::marks, begin, end);  // a `#`, or the line's end
+        fields.line = text_.substr(begin, stop - begin);
         fields.count = CountOf(&Map::begins, begin, stop);
         keep = std::min({keep, EntryFields::kMostKept, fields.count});
         // The i-th begin and the i-th end after `begin` are one field's; each field ends by `stop`.

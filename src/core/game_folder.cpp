@@ -163,12 +163,13 @@ void ForEachEntry(EntryText& entries, const GameFile& file, std::size_t keep, On
     Section section = Section::None;
     int number = 0;
     for (std::size_t begin = 0, end = 0; begin < text.size(); begin = end + 1) {
-        end = entries.LineEnd(begin);
+        const EntryText::Line line = entries.LineAt(begin);
+        end = line.end;
         ++number;
         // Nearly every line of a section is an entry that starts with its ID: it can be
         // neither `end` nor blank, and goes straight to its fields.
         if (section != Section::None && section != Section::Other && entry_detail::IsDigit(text[begin])) {
-            onEntry(section, entries.Split(begin, end, keep), number);
+            onEntry(section, entries.Split(begin, line.stop, keep), number);
             continue;
         }
         const std::string_view t = Trimmed(text.substr(begin, end - begin));
@@ -181,7 +182,7 @@ void ForEachEntry(EntryText& entries, const GameFile& file, std::size_t keep, On
             continue;
         }
         if (section == Section::Other) continue;
-        const EntryFields fields = entries.Split(begin, end, keep);
+        const EntryFields fields = entries.Split(begin, line.stop, keep);
         if (!fields.empty()) onEntry(section, fields, number);
     }
 }

@@ -51,9 +51,10 @@ void ExpectSplitAsOneByOne(const std::string& text) {
     for (std::size_t keep = 0; keep <= EntryFields::kMostKept; ++keep) {
         std::size_t line = 0;
         for (std::size_t begin = 0, end = 0; begin < text.size(); begin = end + 1, ++line) {
-            end = entries.LineEnd(begin);
+            const EntryText::Line at = entries.LineAt(begin);
+            end = at.end;
             ASSERT_LT(line, expected.size()) << "text \"" << text << "\"";
-            const EntryFields fields = entries.Split(begin, end, keep);
+            const EntryFields fields = entries.Split(begin, at.stop, keep);
             ASSERT_EQ(fields.size(), expected[line].size()) << "line " << line << " of \"" << text << "\" keeping " << keep;
             for (std::size_t i = 0; i < std::min(keep, fields.size()); ++i) {
                 EXPECT_EQ(fields[i], expected[line][i]) << "field " << i << " of line " << line << " of \"" << text << "\"";
