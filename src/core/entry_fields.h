@@ -68,27 +68,31 @@ constexpr std::size_t kBlock = 16;
 [[gnu::always_inline]] inline bool IsDigit(char c) { return static_cast<unsigned>(c - '0') < 10; }
 
 // The digits from `at` on, added to `digits` (kept in a local: stored through the reference at
-// each digit, they cost twice as much). Wraps only past 15 digits, which are refused.
+// each digit, they cost twice as much). Wraps only past 15 digits, which are refused. A text
+// `kFollowed` by a byte that is no digit, point or sign (a field inside its file is) needs no
+// test of its end at each byte.
+template <bool kFollowed>
 [[gnu::always_inline]] inline const char* ReadDigits(const char* at, const char* end, std::uint64_t& digits) {
     std::uint64_t value = digits;
-    for (; at < end && IsDigit(*at); ++at) value = value * 10 + static_cast<unsigned>(*at - '0');
+    for (; (kFollowed || at < end) && IsDigit(*at); ++at) value = value * 10 + static_cast<unsigned>(*at - '0');
     digits = value;
     return at;
 }
 
+template <bool kFollowed>
 [[gnu::always_inline]] inline PlainDecimal ReadPlainDecimal(std::string_view text) {
     constexpr std::ptrdiff_t kMostDigits = 15;
     PlainDecimal decimal;
     const char* at = text.data();
     const char* const end = at + text.size();
-    decimal.negative = at < end && *at == '-';
+    decimal.negative = (kFollowed || at < end) && *at == '-';
     if (decimal.negative) ++at;
     const char* const first = at;
-    at = ReadDigits(at, end, decimal.digits);
+    at = ReadDigits<kFollowed>(at, end, decimal.digits);
     std::ptrdiff_t count = at - first;
-    if (at < end && *at == '.') {
+    if ((kFollowed || at < end) && *at == '.') {
         const char* const fraction = ++at;
-        at = ReadDigits(at, end, decimal.digits);
+        at = ReadDigits<kFollowed>(at, end, decimal.digits);
         decimal.decimals = static_cast<std::int32_t>(at - fraction);
         count += at - fraction;
     }
@@ -103,9 +107,14 @@ constexpr std::array<double, 16> kExactPowers{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  
 
 // `text` read into `value` as std::from_chars reads it whole; false when that fails. The result is
 // no std::optional: returned through memory, its parts cost a stall each time they are read.
-[[gnu::always_inline]] inline bool ReadInteger(std::string_view text, std::int32_t& value) {
+// `followed`: the text is followed by a byte that is no digit, point or sign.
+[[gnu::always_inline]] inline PlainDecimal ReadPlainDecimal(std::string_view text, bool followed) {
+    return followed ? ReadPlainDecimal<true>(text) : ReadPlainDecimal<false>(text);
+}
+
+[[gnu::always_inline]] inline bool ReadInteger(std::string_view text, bool followed, std::int32_t& value) {
     // Up to 99,999,999 always fits; a larger or other text takes the general route.
-    if (const PlainDecimal plain = ReadPlainDecimal(text); plain.plain && plain.decimals < 0 && plain.digits <= 99'999'999) {
+    if (const PlainDecimal plain = ReadPlainDecimal(text, followed); plain.plain && plain.decimals < 0 && plain.digits <= 99'999'999) {
         const auto magnitude = static_cast<std::int32_t>(plain.digits);
         value = plain.negative ? -magnitude : magnitude;
         return true;
@@ -115,8 +124,8 @@ constexpr std::array<double, 16> kExactPowers{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  
     return general.has_value();
 }
 
-[[gnu::always_inline]] inline bool ReadNumber(std::string_view text, double& value) {
-    if (const PlainDecimal plain = ReadPlainDecimal(text); plain.plain) {
+[[gnu::always_inline]] inline bool ReadNumber(std::string_view text, bool followed, double& value) {
+    if (const PlainDecimal plain = ReadPlainDecimal(text, followed); plain.plain) {
         const double magnitude = static_cast<double>(plain.digits) / kExactPowers[static_cast<std::size_t>(std::max(plain.decimals, 0))];
         value = plain.negative ? -magnitude : magnitude;
         return true;
@@ -153,15 +162,18 @@ struct EntryFields {
     bool empty() const { return count == 0; }
     // Field i read as WholeInteger and WholeNumber read it; false when it is no such number.
     [[gnu::always_inline]] bool ReadInteger(std::size_t i, std::int32_t& value) const {
-        return entry_detail::ReadInteger((*this)[i], value);
+        return entry_detail::ReadInteger((*this)[i], followed, value);
     }
-    [[gnu::always_inline]] bool ReadNumber(std::size_t i, double& value) const { return entry_detail::ReadNumber((*this)[i], value); }
+    [[gnu::always_inline]] bool ReadNumber(std::size_t i, double& value) const {
+        return entry_detail::ReadNumber((*this)[i], followed, value);
+    }
 
     // Where the kept fields lie in the line (offsets rather than views: an entry is split some
     // 100,000 times per folder; only the kept ones are ever set or read).
     std::string_view line;
     std::array<std::size_t, kMostKept> start;
     std::array<std::size_t, kMostKept> length;
+    bool followed = false;  // the text goes on after the fields: each is followed by a separator or a mark
 };
 
 // A text of entries with its bit maps, bit i of word i / 64 for byte i: where a field begins
@@ -203,6 +215,7 @@ public:
         using namespace entry_detail;
         EntryFields fields;
         fields.line = text_.substr(begin, stop - begin);
+        fields.followed = stop < text_.size();
         fields.count = CountOf(&Map::begins, begin, stop);
         keep = std::min({keep, EntryFields::kMostKept, fields.count});
         // The i-th begin and the i-th end after `begin` are one field's; each field ends by `stop`.
@@ -269,11 +282,11 @@ private:
 // "1000") are read directly, to the same value.
 inline std::optional<std::int32_t> WholeInteger(std::string_view text) {
     std::int32_t value = 0;
-    return entry_detail::ReadInteger(text, value) ? std::optional<std::int32_t>(value) : std::nullopt;
+    return entry_detail::ReadInteger(text, false, value) ? std::optional<std::int32_t>(value) : std::nullopt;
 }
 inline std::optional<double> WholeNumber(std::string_view text) {
     double value = 0;
-    return entry_detail::ReadNumber(text, value) ? std::optional<double>(value) : std::nullopt;
+    return entry_detail::ReadNumber(text, false, value) ? std::optional<double>(value) : std::nullopt;
 }
 
 }  // namespace quindle

@@ -16,10 +16,18 @@ constexpr std::uint64_t kEachByte = 0x0101'0101'0101'0101ull;
 // lowered: a name is hashed and compared a word at a time.
 std::uint64_t LoweredWord(std::string_view text, std::size_t at) {
     std::uint64_t word = 0;
-    if (text.size() - at >= 8) {
-        std::memcpy(&word, text.data() + at, 8);
-    } else {
-        for (std::size_t i = at; i < text.size(); ++i) word |= std::uint64_t{static_cast<unsigned char>(text[i])} << (8 * (i - at));
+    const char* const bytes = text.data() + at;
+    const std::size_t left = text.size() - at;
+    if (left >= 8) {
+        std::memcpy(&word, bytes, 8);
+    } else if (left >= 4) {  // the first four bytes and the last four, overlapping
+        std::uint32_t first = 0, last = 0;
+        std::memcpy(&first, bytes, 4);
+        std::memcpy(&last, bytes + left - 4, 4);
+        word = first | std::uint64_t{last} << (8 * (left - 4));
+    } else if (left > 0) {  // the first, middle and last byte (some of them the same)
+        const auto byteAt = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i); };
+        word = byteAt(0) | byteAt(left / 2) | byteAt(left - 1);
     }
     // 0x80 marks bytes from 'A' (0x41) on and, separately, bytes past 'Z' (0x5A): a byte is
     // upper case when the first holds and the second does not (bytes of 0x80 and more excluded).

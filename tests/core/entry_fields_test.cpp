@@ -150,6 +150,24 @@ void ExpectNumbersAsFromChars(const std::string& text) {
         EXPECT_EQ(std::signbit(*number), std::signbit(*expectedNumber)) << "\"" << text << "\"";
     }
     EXPECT_EQ(WholeInteger(text), FromChars<std::int32_t>(text)) << "\"" << text << "\"";
+    // The same text as a field inside a file, where the byte after it ends the digits.
+    if (text.empty() || text.find_first_of(" ,\t\r\n#") != std::string::npos) return;
+    const std::string line = text + ", 1\n";
+    EntryText entries;
+    entries.Read(line);
+    const EntryFields fields = entries.Split(0, entries.LineAt(0).stop, 1);
+    ASSERT_TRUE(fields.followed);
+    double value = 0;
+    ASSERT_EQ(fields.ReadNumber(0, value), expectedNumber.has_value()) << "\"" << text << "\" in a file";
+    if (expectedNumber) {
+        EXPECT_EQ(value, *expectedNumber) << "\"" << text << "\" in a file";
+    }
+    std::int32_t integer = 0;
+    const std::optional<std::int32_t> expectedInteger = FromChars<std::int32_t>(text);
+    ASSERT_EQ(fields.ReadInteger(0, integer), expectedInteger.has_value()) << "\"" << text << "\" in a file";
+    if (expectedInteger) {
+        EXPECT_EQ(integer, *expectedInteger) << "\"" << text << "\" in a file";
+    }
 }
 
 TEST(WholeNumbers, ReadAsFromCharsReadsThem) {
