@@ -39,6 +39,26 @@ TEST(SameName, FoldsAsciiLettersOnly) {
     }
 }
 
+TEST(SameName, SeesADifferenceAtEveryPlaceOfEveryLength) {
+    // A name is compared a word at a time, its last bytes loaded in overlapping words: a byte
+    // that differs must count wherever it is, and letters fold wherever they are.
+    for (std::size_t length = 1; length <= 17; ++length) {
+        const std::string name = std::string("abcdefghijklmnopq").substr(0, length);
+        std::string upper = name;
+        for (char& c : upper) c = static_cast<char>(c - 'a' + 'A');
+        EXPECT_TRUE(SameName(name, upper)) << name;
+        for (std::size_t at = 0; at < length; ++at) {
+            std::string other = name;
+            other[at] = '_';
+            EXPECT_FALSE(SameName(name, other)) << name << " and " << other;
+            NameSet names;
+            names.Insert(name);
+            EXPECT_FALSE(names.Contains(other)) << name << " and " << other;
+            EXPECT_TRUE(names.Contains(upper)) << name;
+        }
+    }
+}
+
 TEST(NameSet, HoldsEachNameOnceInAnyCase) {
     NameSet names;
     EXPECT_TRUE(names.Insert("TXD_Beach"));
