@@ -4,6 +4,10 @@
 #include <cmath>
 #include <system_error>
 
+#ifdef QUINDLE_WIDE_PATH
+#include <immintrin.h>
+#endif
+
 namespace quindle {
 
 namespace {
@@ -31,6 +35,65 @@ ByteClasses ClassifyOneByOne(const char* bytes) {
     }
     return classes;
 }
+
+Instructions ProcessorInstructions() {
+#ifdef QUINDLE_WIDE_PATH
+    static const Instructions set = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("popcnt") &&
+                                            __builtin_cpu_supports("bmi") && __builtin_cpu_supports("bmi2")
+                                        ? Instructions::Wide
+                                        : Instructions::Baseline;
+    return set;
+#else
+    return Instructions::Baseline;
+#endif
+}
+
+void EntryText::Read(std::string_view text, Instructions set) {
+    text_ = text;
+    maps_.resize(text.size() / 64 + 1);
+    std::uint64_t carried = 0;  // the last byte of the word before is a field byte
+    std::size_t at = 0;
+#ifdef QUINDLE_WIDE_PATH
+    if (set == Instructions::Wide) at = MapWordsWide(text, maps_.data(), carried);
+#else
+    (void)set;
+#endif
+    for (; at + 64 <= text.size(); at += 64) maps_[at / 64] = MapOf(text.data() + at, carried);
+    char tail[64];
+    std::memset(tail, ' ', sizeof tail);
+    if (at < text.size()) std::memcpy(tail, text.data() + at, text.size() - at);  // an empty file may have no bytes at all
+    maps_[at / 64] = MapOf(tail, carried);
+}
+
+#ifdef QUINDLE_WIDE_PATH
+namespace {
+
+// The field bytes and marks of 32 bytes, as Classify tells them of 16.
+[[QUINDLE_WIDE_TARGET, gnu::always_inline]] inline void ClassifyWide(const char* bytes, std::uint64_t& field, std::uint64_t& mark) {
+    const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
+    const __m256i lineEnd = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'));
+    const __m256i comment = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('#'));
+    const __m256i marks = _mm256_or_si256(lineEnd, comment);
+    const __m256i blanks = _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(' ')), _mm256_cmpeq_epi8(block, _mm256_set1_epi8(',')));
+    const __m256i controls = _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\t')), _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\r')));
+    const __m256i other = _mm256_or_si256(_mm256_or_si256(blanks, controls), marks);
+    field = ~static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(other))) & 0xFFFF'FFFFull;
+    mark = static_cast<std::uint32_t>(_mm256_movemask_epi8(marks));
+}
+
+}  // namespace
+
+std::size_t EntryText::MapWordsWide(std::string_view text, Map* maps, std::uint64_t& carried) {
+    std::size_t at = 0;
+    for (; at + 64 <= text.size(); at += 64) {
+        std::uint64_t field0 = 0, mark0 = 0, field1 = 0, mark1 = 0;
+        ClassifyWide(text.data() + at, field0, mark0);
+        ClassifyWide(text.data() + at + 32, field1, mark1);
+        maps[at / 64] = MapFrom(field0 | field1 << 32, mark0 | mark1 << 32, carried);
+    }
+    return at;
+}
+#endif
 
 std::optional<std::int32_t> GeneralInteger(std::string_view text) { return FromChars<std::int32_t>(text); }
 

@@ -20,6 +20,14 @@
 #include <emmintrin.h>
 #define QUINDLE_CLASSIFY_SSE2 1
 #endif
+#if defined(__x86_64__) && defined(__GNUC__)
+// The wide path: functions built for AVX2, POPCNT and BMI1/2 beside the baseline ones, taken
+// only on processors that have them. Everything they call inline is built for the same.
+#define QUINDLE_WIDE_PATH 1
+#define QUINDLE_WIDE_TARGET gnu::target("avx2,popcnt,bmi,bmi2")
+#else
+#define QUINDLE_WIDE_TARGET  // no wide path: the functions for it are never called
+#endif
 
 namespace quindle {
 
@@ -46,6 +54,12 @@ ByteClasses ClassifyOneByOne(const char* bytes);
     return ClassifyOneByOne(bytes);
 #endif
 }
+
+// The instructions the hot loops of reading entries are built for: the baseline (SSE2, which
+// every x86-64 processor has; byte by byte on other processors), or the wide path where the
+// processor has it (32 bytes classified at a time, a line's fields counted in one instruction).
+enum class Instructions { Baseline, Wide };
+Instructions ProcessorInstructions();
 
 // A plain decimal ([-]digits[.digits] or [-][digits].digits, at most 15 digits): its digits as
 // an integer, its decimals (-1 without a point), and whether the text was one at all.
@@ -135,9 +149,11 @@ constexpr std::array<double, 16> kExactPowers{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  
     return general.has_value();
 }
 
-// The set bits of a word, in plain operations (std::popcount is a library call where the
-// processor's baseline has no instruction for it).
+// The set bits of a word: one instruction on the wide path, plain operations on the baseline
+// (where std::popcount is a library call).
+template <Instructions kSet>
 [[gnu::always_inline]] inline std::size_t BitsSet(std::uint64_t word) {
+    if constexpr (kSet == Instructions::Wide) return static_cast<std::size_t>(__builtin_popcountll(word));
     word -= (word >> 1) & 0x5555'5555'5555'5555ull;
     word = (word & 0x3333'3333'3333'3333ull) + ((word >> 2) & 0x3333'3333'3333'3333ull);
     word = (word + (word >> 4)) & 0x0F0F'0F0F'0F0F'0F0Full;
@@ -183,17 +199,9 @@ struct EntryFields {
 // file.
 class EntryText {
 public:
-    void Read(std::string_view text) {
-        text_ = text;
-        maps_.resize(text.size() / 64 + 1);
-        std::uint64_t carried = 0;  // the last byte of the word before is a field byte
-        std::size_t at = 0;
-        for (; at + 64 <= text.size(); at += 64) maps_[at / 64] = MapOf(text.data() + at, carried);
-        char tail[64];
-        std::memset(tail, ' ', sizeof tail);
-        if (at < text.size()) std::memcpy(tail, text.data() + at, text.size() - at);  // an empty file may have no bytes at all
-        maps_[at / 64] = MapOf(tail, carried);
-    }
+    // The maps of `text`, on this processor's path unless told.
+    void Read(std::string_view text) { Read(text, ProcessorInstructions()); }
+    void Read(std::string_view text, Instructions set);
 
     std::string_view text() const { return text_; }
 
@@ -211,12 +219,13 @@ public:
 
     // The fields of a line from `begin` to where they `stop` (LineAt): the first `keep` (at most
     // kMostKept) kept, as offsets from `begin`; all counted.
+    template <Instructions kSet = Instructions::Baseline>
     [[gnu::always_inline]] EntryFields Split(std::size_t begin, std::size_t stop, std::size_t keep) const {
         using namespace entry_detail;
         EntryFields fields;
         fields.line = text_.substr(begin, stop - begin);
         fields.followed = stop < text_.size();
-        fields.count = CountOf(&Map::begins, begin, stop);
+        fields.count = CountOf<kSet>(&Map::begins, begin, stop);
         keep = std::min({keep, EntryFields::kMostKept, fields.count});
         // The i-th begin and the i-th end after `begin` are one field's; each field ends by `stop`.
         std::size_t word = begin / 64;
@@ -245,12 +254,21 @@ private:
         const auto join = [](std::uint32_t b0, std::uint32_t b1, std::uint32_t b2, std::uint32_t b3) {
             return std::uint64_t{b0} | std::uint64_t{b1} << 16 | std::uint64_t{b2} << 32 | std::uint64_t{b3} << 48;
         };
-        const std::uint64_t field = join(c0.field, c1.field, c2.field, c3.field);
-        const std::uint64_t marks = join(c0.mark, c1.mark, c2.mark, c3.mark);
+        return MapFrom(join(c0.field, c1.field, c2.field, c3.field), join(c0.mark, c1.mark, c2.mark, c3.mark), carried);
+    }
+
+    // The map of 64 bytes from their field bytes and marks; `carried`: the byte before them is a
+    // field byte (and, on return, their last one is).
+    [[gnu::always_inline]] static Map MapFrom(std::uint64_t field, std::uint64_t marks, std::uint64_t& carried) {
         const std::uint64_t before = field << 1 | carried;
         carried = field >> 63;
         return {field & ~before, ~field & before, marks};
     }
+
+#ifdef QUINDLE_WIDE_PATH
+    // The maps of the whole 64-byte words of `text` on the wide path; the bytes mapped.
+    [[QUINDLE_WIDE_TARGET]] static std::size_t MapWordsWide(std::string_view text, Map* maps, std::uint64_t& carried);
+#endif
 
     // The first bit of `map` in [from, to), or `to`.
     [[gnu::always_inline]] std::size_t FirstOf(std::uint64_t Map::*map, std::size_t from, std::size_t to) const {
@@ -262,6 +280,7 @@ private:
     }
 
     // The bits of `map` in [from, to).
+    template <Instructions kSet>
     [[gnu::always_inline]] std::size_t CountOf(std::uint64_t Map::*map, std::size_t from, std::size_t to) const {
         using namespace entry_detail;
         if (from >= to) return 0;
@@ -269,8 +288,8 @@ private:
         const std::size_t last = (to - 1) / 64;
         std::uint64_t bits = maps_[word].*map & FromBit(from);
         std::size_t count = 0;
-        for (; word < last; bits = maps_[++word].*map) count += BitsSet(bits);
-        return count + BitsSet(bits & BelowBit(to));
+        for (; word < last; bits = maps_[++word].*map) count += BitsSet<kSet>(bits);
+        return count + BitsSet<kSet>(bits & BelowBit(to));
     }
 
     std::string_view text_;

@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <memory>
+#include <mutex>
 #include <set>
 #include <string_view>
 #include <exception>
@@ -156,9 +158,9 @@ void Require(GameFiles& files, const std::string& name, GameFile& file) {
 
 // Every entry of the sections of `file`, with its line: its first `keep` fields kept. `entries`
 // holds the file's maps meanwhile.
-template <typename OnEntry>
-void ForEachEntry(EntryText& entries, const GameFile& file, std::size_t keep, OnEntry onEntry) {
-    entries.Read(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()));
+template <Instructions kSet, typename OnEntry>
+[[gnu::always_inline]] inline void ForEachEntry(EntryText& entries, const GameFile& file, std::size_t keep, OnEntry onEntry) {
+    entries.Read(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()), kSet);
     const std::string_view text = entries.text();
     Section section = Section::None;
     int number = 0;
@@ -169,7 +171,7 @@ void ForEachEntry(EntryText& entries, const GameFile& file, std::size_t keep, On
         // Nearly every line of a section is an entry that starts with its ID: it can be
         // neither `end` nor blank, and goes straight to its fields.
         if (section != Section::None && section != Section::Other && entry_detail::IsDigit(text[begin])) {
-            onEntry(section, entries.Split(begin, line.stop, keep), number);
+            onEntry(section, entries.Split<kSet>(begin, line.stop, keep), number);
             continue;
         }
         const std::string_view t = Trimmed(text.substr(begin, end - begin));
@@ -182,7 +184,7 @@ void ForEachEntry(EntryText& entries, const GameFile& file, std::size_t keep, On
             continue;
         }
         if (section == Section::Other) continue;
-        const EntryFields fields = entries.Split(begin, line.stop, keep);
+        const EntryFields fields = entries.Split<kSet>(begin, line.stop, keep);
         if (!fields.empty()) onEntry(section, fields, number);
     }
 }
@@ -214,13 +216,13 @@ void TellApart(const PlacedKinds& kinds, std::int32_t id, std::size_t at, Placem
     }
 }
 
-// The file's placements; told apart at once when `kinds` holds all the definitions.
-Placements ReadPlacements(GameFiles& files, const std::string& name, GameFile& file, EntryText& entries, const PlacedKinds* kinds) {
-    Placements placed;
+// The placements of `file` into `placed`, on the path `kSet`; told apart at once when `kinds`
+// holds all the definitions.
+template <Instructions kSet>
+[[gnu::always_inline]] inline void PlaceEntries(const GameFile& file, EntryText& entries, const PlacedKinds* kinds, Placements& placed) {
     std::set<std::int32_t> seen;
-    Require(files, name, file);
     // The ID, and x and y after an optional interior number.
-    ForEachEntry(entries, file, 5, [&](Section section, const EntryFields& fields, int line) {
+    ForEachEntry<kSet>(entries, file, 5, [&](Section section, const EntryFields& fields, int line) __attribute__((always_inline)) {
         if (section != Section::Inst) return;
         if (fields.size() != 12 && fields.size() != 13) {
             placed.warnings.emplace_back(placed.count, file.shownName + ": line " + std::to_string(line) + ": an inst entry of " +
@@ -240,8 +242,85 @@ Placements ReadPlacements(GameFiles& files, const std::string& name, GameFile& f
         placed.low = {std::min(placed.low[0], x), std::min(placed.low[1], y)};
         placed.high = {std::max(placed.high[0], x), std::max(placed.high[1], y)};
     });
+}
+
+void PlaceEntriesBaseline(const GameFile& file, EntryText& entries, const PlacedKinds* kinds, Placements& placed) {
+    PlaceEntries<Instructions::Baseline>(file, entries, kinds, placed);
+}
+
+[[QUINDLE_WIDE_TARGET]] void PlaceEntriesWide(const GameFile& file, EntryText& entries, const PlacedKinds* kinds, Placements& placed) {
+    PlaceEntries<Instructions::Wide>(file, entries, kinds, placed);
+}
+
+// The file's placements; told apart at once when `kinds` holds all the definitions.
+Placements ReadPlacements(GameFiles& files, const std::string& name, GameFile& file, EntryText& entries, const PlacedKinds* kinds) {
+    Placements placed;
+    Require(files, name, file);
+    if (ProcessorInstructions() == Instructions::Wide) {
+        PlaceEntriesWide(file, entries, kinds, placed);
+    } else {
+        PlaceEntriesBaseline(file, entries, kinds, placed);
+    }
     return placed;
 }
+
+// What a thread reads a folder's files with: a file's bytes and its entries' maps.
+struct ReadBuffers {
+    GameFile file;
+    EntryText entries;
+};
+
+// The buffers of readings that ended, kept for the next (the window reads the folder at each
+// open): buffers taken afresh are mapped and zeroed page by page again, each time, some 50 pages
+// per reading. A buffer grown past kMostKeptBytes (a mod's huge file) is let go.
+class KeptBuffers {
+public:
+    // The largest kept: the first to take is the reading's own thread, which reads the most
+    // (its buffers are not grown again and again, freed and mapped anew).
+    static std::unique_ptr<ReadBuffers> Take() {
+        {
+            const std::lock_guard<std::mutex> lock(mutex_);
+            std::unique_ptr<ReadBuffers>* largest = nullptr;
+            for (std::unique_ptr<ReadBuffers>& kept : kept_) {
+                if (kept && (!largest || kept->file.bytes.capacity() > (*largest)->file.bytes.capacity())) largest = &kept;
+            }
+            if (largest) return std::move(*largest);
+        }
+        return std::make_unique<ReadBuffers>();
+    }
+
+    // Never throws: room for a fixed number, the rest let go.
+    static void Keep(std::unique_ptr<ReadBuffers> buffers) {
+        if (buffers->file.bytes.capacity() > kMostKeptBytes) return;
+        const std::lock_guard<std::mutex> lock(mutex_);
+        for (std::unique_ptr<ReadBuffers>& kept : kept_) {
+            if (!kept) {
+                kept = std::move(buffers);
+                return;
+            }
+        }
+    }
+
+private:
+    static constexpr std::size_t kMostKeptBytes = std::size_t{8} << 20;
+    static inline std::mutex mutex_;
+    static inline std::array<std::unique_ptr<ReadBuffers>, 16> kept_;
+};
+
+// Buffers taken for as long as a thread reads.
+class BorrowedBuffers {
+public:
+    BorrowedBuffers() : buffers_(KeptBuffers::Take()) {}
+    ~BorrowedBuffers() { KeptBuffers::Keep(std::move(buffers_)); }
+    BorrowedBuffers(const BorrowedBuffers&) = delete;
+    BorrowedBuffers& operator=(const BorrowedBuffers&) = delete;
+
+    GameFile& file() { return buffers_->file; }
+    EntryText& entries() { return buffers_->entries; }
+
+private:
+    std::unique_ptr<ReadBuffers> buffers_;
+};
 
 // The IPL files read on the processor's other cores while the caller reads the definitions;
 // the caller takes the files left when it is done with those. Each file's result or error is
@@ -256,9 +335,12 @@ public:
         for (std::size_t i = 0; i < helpers; ++i) {
             try {
                 helpers_.emplace_back([this] {
-                    GameFile file;
-                    EntryText entries;
-                    TakeFiles(file, entries);
+                    try {
+                        BorrowedBuffers buffers;
+                        TakeFiles(buffers.file(), buffers.entries());
+                    } catch (...) {
+                        // no memory for buffers: the caller reads the files left
+                    }
                 });
             } catch (...) {
                 break;  // no thread (or no memory for one) to be had: the caller reads the rest
@@ -381,12 +463,22 @@ private:
 
     void ReadIde(const std::string& name) {
         Require(files_, name, file_);
-        const GameFile& file = file_;
         ++counts_.ideFiles;
-        // The ID, the model name and the TXD name. Definitions in a row mostly share their TXD:
-        // the same name again needs no look-up.
+        if (ProcessorInstructions() == Instructions::Wide) {
+            DefineEntriesWide();
+        } else {
+            DefineEntriesBaseline();
+        }
+    }
+
+    // The definitions of the IDE file in `file_`, on the path `kSet`: the ID, the model name and
+    // the TXD name. Definitions in a row mostly share their TXD: the same name again needs no
+    // look-up.
+    template <Instructions kSet>
+    [[gnu::always_inline]] void DefineEntries() {
+        const GameFile& file = file_;
         std::string_view lastTxd;
-        ForEachEntry(entries_, file, 3, [&](Section section, const EntryFields& fields, int line) {
+        ForEachEntry<kSet>(entries_, file, 3, [&](Section section, const EntryFields& fields, int line) __attribute__((always_inline)) {
             if (section == Section::Inst) return;
             const std::int32_t id = IdOf(file, line, fields, 0);
             if (section == Section::Objs) ++objs_;
@@ -401,6 +493,8 @@ private:
             }
         });
     }
+    void DefineEntriesBaseline() { DefineEntries<Instructions::Baseline>(); }
+    [[QUINDLE_WIDE_TARGET]] void DefineEntriesWide() { DefineEntries<Instructions::Wide>(); }
 
     // One IPL file's placements, in their turn after the files before it.
     void Place(Placements& placed) {
@@ -483,8 +577,9 @@ private:
     NameSet dynamic_;
     PlacedKinds kinds_;
     NameSet txds_;
-    GameFile file_;       // the file being read, its buffer used again for the next
-    EntryText entries_;  // the maps of the file being read
+    BorrowedBuffers buffers_;
+    GameFile& file_ = buffers_.file();          // the file being read, its buffer used again for the next
+    EntryText& entries_ = buffers_.entries();  // the maps of the file being read
     std::set<std::int32_t> undefined_;
     FolderCounts counts_;
     std::int64_t highestId_ = -1;

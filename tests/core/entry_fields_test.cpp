@@ -44,23 +44,43 @@ std::vector<std::vector<std::string>> LinesOneByOne(const std::string& text) {
     return lines;
 }
 
+// The paths this processor can take: the baseline always, the wide one where it has it.
+std::vector<Instructions> PathsHere() {
+    std::vector<Instructions> paths{Instructions::Baseline};
+    if (ProcessorInstructions() == Instructions::Wide) paths.push_back(Instructions::Wide);
+    return paths;
+}
+
+template <Instructions kSet>
 void ExpectSplitAsOneByOne(const std::string& text) {
     const std::vector<std::vector<std::string>> expected = LinesOneByOne(text);
     EntryText entries;
-    entries.Read(text);
+    entries.Read(text, kSet);
     for (std::size_t keep = 0; keep <= EntryFields::kMostKept; ++keep) {
         std::size_t line = 0;
         for (std::size_t begin = 0, end = 0; begin < text.size(); begin = end + 1, ++line) {
             const EntryText::Line at = entries.LineAt(begin);
             end = at.end;
             ASSERT_LT(line, expected.size()) << "text \"" << text << "\"";
-            const EntryFields fields = entries.Split(begin, at.stop, keep);
+            const EntryFields fields = entries.Split<kSet>(begin, at.stop, keep);
             ASSERT_EQ(fields.size(), expected[line].size()) << "line " << line << " of \"" << text << "\" keeping " << keep;
             for (std::size_t i = 0; i < std::min(keep, fields.size()); ++i) {
                 EXPECT_EQ(fields[i], expected[line][i]) << "field " << i << " of line " << line << " of \"" << text << "\"";
             }
         }
         EXPECT_EQ(line, expected.size()) << "text \"" << text << "\"";
+    }
+}
+
+// On every path this processor has.
+void ExpectSplitAsOneByOne(const std::string& text) {
+    for (const Instructions path : PathsHere()) {
+        SCOPED_TRACE(path == Instructions::Wide ? "wide path" : "baseline path");
+        if (path == Instructions::Wide) {
+            ExpectSplitAsOneByOne<Instructions::Wide>(text);
+        } else {
+            ExpectSplitAsOneByOne<Instructions::Baseline>(text);
+        }
     }
 }
 
@@ -128,6 +148,19 @@ TEST(Classify, VectorAndByteByByteAgreeOnEveryByte) {
             EXPECT_EQ(vector.mark, oneByOne.mark) << "bytes from " << first << " turned " << shift;
         }
     }
+}
+
+TEST(BitsSet, BothPathsCountEveryBit) {
+    std::mt19937_64 random(14122026);
+    for (int n = 0; n < 10000; ++n) {
+        // Sparse, dense and random words.
+        const std::uint64_t word = n % 3 == 0 ? random() & random() & random() : n % 3 == 1 ? random() | random() : random();
+        std::size_t expected = 0;
+        for (int bit = 0; bit < 64; ++bit) expected += (word >> bit) & 1;
+        ASSERT_EQ(entry_detail::BitsSet<Instructions::Baseline>(word), expected) << std::hex << word;
+        ASSERT_EQ(entry_detail::BitsSet<Instructions::Wide>(word), expected) << std::hex << word;
+    }
+    EXPECT_EQ(entry_detail::BitsSet<Instructions::Baseline>(~std::uint64_t{0}), 64u);
 }
 
 template <typename Number>

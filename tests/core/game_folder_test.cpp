@@ -320,6 +320,42 @@ TEST_F(GameFolderTest, ATruncatedDirectoryEntryIsAFault) {
     }
 }
 
+// The buffers a reading reads with are kept for the next: a smaller folder read after a larger
+// one sees nothing of the larger one's bytes (its last line ends the file, without LF), and the
+// larger one read again gives what it gave first.
+TEST(GameFolder, EachReadingReadsOnlyItsOwnFiles) {
+    test::TempDir large, small;
+    std::string definitions = "objs\n", placements = "inst\n";
+    for (int id = 1; id <= 3000; ++id) {
+        definitions += std::to_string(id) + ", model" + std::to_string(id) + ", txd" + std::to_string(id % 50) + ", 1, 100, 0\n";
+        placements += std::to_string(id) + ", m, " + std::to_string(id) + ".5, -" + std::to_string(id) + ", 0, 1, 1, 1, 0, 0, 0, 1\n";
+    }
+    GameFolderBuilder(large.path())
+        .File("data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n")
+        .File("data/a.ide", definitions + "end\n")
+        .File("data/a.ipl", placements + "end\n")
+        .Directory("models/gta3.dir", std::vector<std::string>(500, "big.txd"));
+    GameFolderBuilder(small.path())
+        .File("data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n")
+        .File("data/a.ide", "objs\n7, seven, t\nend\n")
+        .File("data/a.ipl", "inst\n7, seven, 12, 34, 0, 1, 1, 1, 0, 0, 0, 1")
+        .Directory("models/gta3.dir", {"one.txd"});
+    const auto same = [](const FolderNeeds& a, const FolderNeeds& b) {
+        return a.needs == b.needs && a.warnings == b.warnings && a.counts.inst == b.counts.inst &&
+               a.counts.ideFiles == b.counts.ideFiles && a.counts.iplFiles == b.counts.iplFiles && a.counts.archives == b.counts.archives;
+    };
+    const FolderNeeds first = ReadGameFolder(large.path());
+    const FolderNeeds smallNeeds = ReadGameFolder(small.path());
+    EXPECT_EQ(smallNeeds.counts.inst, 1);
+    EXPECT_EQ(Need(smallNeeds, "map", "ids"), 8);
+    EXPECT_EQ(Need(smallNeeds, "map", "txds"), 2);  // t and one
+    EXPECT_EQ(Need(smallNeeds, "bounds", "east"), 200);
+    EXPECT_EQ(Need(smallNeeds, "bounds", "south"), -100);
+    EXPECT_EQ(first.counts.inst, 3000);
+    EXPECT_TRUE(same(ReadGameFolder(large.path()), first));
+    EXPECT_TRUE(same(ReadGameFolder(small.path()), smallNeeds));
+}
+
 // A path that is not there, or a file, is named with its cause, as every other file is.
 TEST(GameFolder, NotAFolderSaysWhy) {
     test::TempDir dir;
