@@ -111,7 +111,11 @@ public:
     void Define(std::int32_t id, bool dynamic) {
         const PlacedKind kind = dynamic ? PlacedKind::Dynamic : PlacedKind::Static;
         if (id >= 0 && id < kTable) {
-            if (table_.size() <= static_cast<std::size_t>(id)) table_.resize(static_cast<std::size_t>(id) + 1, PlacedKind::Undefined);
+            // Grown by halves at least (IDs mostly come in rising order, one more each time), never
+            // past the table's IDs: the others are looked up in the map.
+            const auto index = static_cast<std::size_t>(id);
+            const std::size_t grown = std::min<std::size_t>(kTable, table_.size() + table_.size() / 2);
+            if (table_.size() <= index) table_.resize(std::max(index + 1, grown), PlacedKind::Undefined);
             table_[static_cast<std::size_t>(id)] = kind;
         } else {
             others_[id] = kind;
@@ -205,7 +209,7 @@ struct Placements {
 };
 
 // The placement `at` of the file (placements before it) of `id`, told apart by the definitions.
-void TellApart(const PlacedKinds& kinds, std::int32_t id, std::size_t at, Placements& placed, std::set<std::int32_t>& seen) {
+[[gnu::always_inline]] inline void TellApart(const PlacedKinds& kinds, std::int32_t id, std::size_t at, Placements& placed, std::set<std::int32_t>& seen) {
     switch (kinds.Of(id)) {
         case PlacedKind::Undefined:  // counted as static, as the game places it
             if (seen.insert(id).second) placed.undefined.emplace_back(at, id);

@@ -320,6 +320,28 @@ TEST_F(GameFolderTest, ATruncatedDirectoryEntryIsAFault) {
     }
 }
 
+// IDs from 0 to 2^20 - 1 are told apart by a table, the others (negative or larger) by a map:
+// either side of the edge, and after the table has grown past most of its IDs, a placed ID is
+// what its definition made it.
+TEST_F(GameFolderTest, EveryIdIsToldApartWhereverItIsKept) {
+    const std::vector<int> ids = {1, 700000, 800000, 1048575, 1048576, 1048577, -5, 2000000};
+    std::string definitions = "objs\n", placements = "inst\n";
+    for (const int id : ids) {
+        const std::string model = "m" + std::to_string(id < 0 ? 1000 - id : id);
+        definitions += std::to_string(id) + ", " + model + ", t, 1, 100, 0\n";
+        placements += std::to_string(id) + ", " + model + ", 0, 0, 0, 1, 1, 1, 0, 0, 0, 1\n";
+    }
+    folder_.File("data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n")
+        .File("data/a.ide", definitions + "end\n")
+        .File("data/a.ipl", placements + "end\n")
+        .File("data/object.dat", "m1048575\nm1048577\nm1005\nm800000\n");
+    const FolderNeeds needs = Read();
+    EXPECT_EQ(Need(needs, "ipl", "dynamic"), 4);
+    EXPECT_EQ(Need(needs, "ipl", "static"), 4);
+    EXPECT_EQ(Need(needs, "map", "ids"), 2000001);
+    EXPECT_FALSE(Warns(needs, "defined nowhere"));
+}
+
 // The buffers a reading reads with are kept for the next: a smaller folder read after a larger
 // one sees nothing of the larger one's bytes (its last line ends the file, without LF), and the
 // larger one read again gives what it gave first.
