@@ -1,9 +1,10 @@
 // The entries of the game's text data (IDE and IPL files): lines of fields separated by commas
 // and/or blanks (space, tab, CR), each line up to a `#` comment. A game-sized folder holds some
-// 100,000 entries, so a file is classified once, 16 bytes at a time, into bit maps (where fields
-// begin and end, line ends, comment marks) and each entry is then split with bit operations,
-// keeping only the fields a reader looks at. The hot parts are inline: the folder reader's loops
-// hold them whole, their constants in registers and their results never passed through memory.
+// 100,000 entries, so a file is classified once, 16 bytes at a time (32 on processors with
+// AVX2), into bit maps (where fields begin and end, line ends, comment marks) and each entry is
+// then split with bit operations, keeping only the fields a reader looks at. The hot parts are
+// inline: the folder reader's loops hold them whole, their constants in registers and their
+// results never passed through memory.
 #pragma once
 
 #include <algorithm>
