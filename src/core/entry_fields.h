@@ -94,12 +94,22 @@ template <bool kFollowed>
     return at;
 }
 
+// The bytes that end a field: separators and marks.
+[[gnu::always_inline]] inline bool EndsField(char c) {
+    constexpr std::uint64_t kEnds = std::uint64_t{1} << ' ' | std::uint64_t{1} << ',' | std::uint64_t{1} << '\t' |
+                                    std::uint64_t{1} << '\r' | std::uint64_t{1} << '\n' | std::uint64_t{1} << '#';
+    const auto u = static_cast<unsigned char>(c);
+    return u < 64 && (kEnds >> u & 1) != 0;
+}
+
+// The decimal from `at` up to `end` (kFollowed: up to the first byte that ends a field, `end`
+// unused). A field inside its file is followed by a separator or a mark, so it is read without
+// knowing where it ends: the digits stop at it, and it is a plain decimal when that byte ends
+// the field.
 template <bool kFollowed>
-[[gnu::always_inline]] inline PlainDecimal ReadPlainDecimal(std::string_view text) {
+[[gnu::always_inline]] inline PlainDecimal ReadPlainDecimal(const char* at, const char* end) {
     constexpr std::ptrdiff_t kMostDigits = 15;
     PlainDecimal decimal;
-    const char* at = text.data();
-    const char* const end = at + text.size();
     decimal.negative = (kFollowed || at < end) && *at == '-';
     if (decimal.negative) ++at;
     const char* const first = at;
@@ -111,7 +121,7 @@ template <bool kFollowed>
         decimal.decimals = static_cast<std::int32_t>(at - fraction);
         count += at - fraction;
     }
-    decimal.plain = at == end && count > 0 && count <= kMostDigits;
+    decimal.plain = (kFollowed ? EndsField(*at) : at == end) && count > 0 && count <= kMostDigits;
     return decimal;
 }
 
@@ -120,31 +130,33 @@ template <bool kFollowed>
 constexpr std::array<double, 16> kExactPowers{1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                               1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-// `text` read into `value` as std::from_chars reads it whole; false when that fails. The result is
-// no std::optional: returned through memory, its parts cost a stall each time they are read.
-// `followed`: the text is followed by a byte that is no digit, point or sign.
-[[gnu::always_inline]] inline PlainDecimal ReadPlainDecimal(std::string_view text, bool followed) {
-    return followed ? ReadPlainDecimal<true>(text) : ReadPlainDecimal<false>(text);
+// A plain decimal as an integer that always fits (up to 99,999,999), or as a number (one
+// correctly rounded division, the value std::from_chars gives); false when it is neither.
+[[gnu::always_inline]] inline bool IntegerOf(const PlainDecimal& plain, std::int32_t& value) {
+    if (!plain.plain || plain.decimals >= 0 || plain.digits > 99'999'999) return false;
+    const auto magnitude = static_cast<std::int32_t>(plain.digits);
+    value = plain.negative ? -magnitude : magnitude;
+    return true;
+}
+[[gnu::always_inline]] inline bool NumberOf(const PlainDecimal& plain, double& value) {
+    if (!plain.plain) return false;
+    const double magnitude = static_cast<double>(plain.digits) / kExactPowers[static_cast<std::size_t>(std::max(plain.decimals, 0))];
+    value = plain.negative ? -magnitude : magnitude;
+    return true;
 }
 
-[[gnu::always_inline]] inline bool ReadInteger(std::string_view text, bool followed, std::int32_t& value) {
-    // Up to 99,999,999 always fits; a larger or other text takes the general route.
-    if (const PlainDecimal plain = ReadPlainDecimal(text, followed); plain.plain && plain.decimals < 0 && plain.digits <= 99'999'999) {
-        const auto magnitude = static_cast<std::int32_t>(plain.digits);
-        value = plain.negative ? -magnitude : magnitude;
-        return true;
-    }
+// `text` read into `value` as std::from_chars reads it whole; false when that fails. The result is
+// no std::optional: returned through memory, its parts cost a stall each time they are read.
+// Plain decimals directly, any other text by the general route.
+inline bool ReadInteger(std::string_view text, std::int32_t& value) {
+    if (IntegerOf(ReadPlainDecimal<false>(text.data(), text.data() + text.size()), value)) return true;
     const std::optional<std::int32_t> general = GeneralInteger(text);
     if (general) value = *general;
     return general.has_value();
 }
 
-[[gnu::always_inline]] inline bool ReadNumber(std::string_view text, bool followed, double& value) {
-    if (const PlainDecimal plain = ReadPlainDecimal(text, followed); plain.plain) {
-        const double magnitude = static_cast<double>(plain.digits) / kExactPowers[static_cast<std::size_t>(std::max(plain.decimals, 0))];
-        value = plain.negative ? -magnitude : magnitude;
-        return true;
-    }
+inline bool ReadNumber(std::string_view text, double& value) {
+    if (NumberOf(ReadPlainDecimal<false>(text.data(), text.data() + text.size()), value)) return true;
     const std::optional<double> general = GeneralNumber(text);
     if (general) value = *general;
     return general.has_value();
@@ -167,30 +179,36 @@ template <Instructions kSet>
 
 }  // namespace entry_detail
 
+class EntryText;
+
 struct EntryFields {
     // The most fields a reader keeps (an IPL placement needs its ID and, after an optional
     // interior number, its x and y: five at most).
     static constexpr std::size_t kMostKept = 5;
     std::size_t count = 0;  // every field of the entry, kept or not
 
-    // Field i, for i below both count and the number kept.
-    std::string_view operator[](std::size_t i) const { return line.substr(start[i], length[i]); }
+    // Field i, for i below both count and the number kept (where it ends is found when asked:
+    // numbers inside a file are read without it).
+    std::string_view operator[](std::size_t i) const;
     std::size_t size() const { return count; }
     bool empty() const { return count == 0; }
     // Field i read as WholeInteger and WholeNumber read it; false when it is no such number.
     [[gnu::always_inline]] bool ReadInteger(std::size_t i, std::int32_t& value) const {
-        return entry_detail::ReadInteger((*this)[i], followed, value);
+        if (followed && entry_detail::IntegerOf(entry_detail::ReadPlainDecimal<true>(line.data() + start[i], nullptr), value)) return true;
+        return entry_detail::ReadInteger((*this)[i], value);
     }
     [[gnu::always_inline]] bool ReadNumber(std::size_t i, double& value) const {
-        return entry_detail::ReadNumber((*this)[i], followed, value);
+        if (followed && entry_detail::NumberOf(entry_detail::ReadPlainDecimal<true>(line.data() + start[i], nullptr), value)) return true;
+        return entry_detail::ReadNumber((*this)[i], value);
     }
 
-    // Where the kept fields lie in the line (offsets rather than views: an entry is split some
+    // Where the kept fields begin in the line (offsets rather than views: an entry is split some
     // 100,000 times per folder; only the kept ones are ever set or read).
     std::string_view line;
     std::array<std::size_t, kMostKept> start;
-    std::array<std::size_t, kMostKept> length;
     bool followed = false;  // the text goes on after the fields: each is followed by a separator or a mark
+    const EntryText* text = nullptr;
+    std::size_t begin = 0;  // the line's offset in the text
 };
 
 // A text of entries with its bit maps, bit i of word i / 64 for byte i: where a field begins
@@ -228,21 +246,21 @@ public:
         fields.followed = stop < text_.size();
         fields.count = CountOf<kSet>(&Map::begins, begin, stop);
         keep = std::min({keep, EntryFields::kMostKept, fields.count});
-        // The i-th begin and the i-th end after `begin` are one field's; each field ends by `stop`.
+        fields.text = this;
+        fields.begin = begin;
         std::size_t word = begin / 64;
         std::uint64_t begins = maps_[word].begins & FromBit(begin);
-        std::uint64_t ends = maps_[word].ends & FromBit(begin);
-        std::size_t endWord = word;
         for (std::size_t i = 0; i < keep; ++i) {
             while (begins == 0) begins = maps_[++word].begins;
             fields.start[i] = word * 64 + static_cast<std::size_t>(std::countr_zero(begins)) - begin;
             begins &= begins - 1;
-            while (ends == 0) ends = maps_[++endWord].ends;
-            fields.length[i] = endWord * 64 + static_cast<std::size_t>(std::countr_zero(ends)) - begin - fields.start[i];
-            ends &= ends - 1;
         }
         return fields;
     }
+
+    // Where the field that begins at `from` ends: every field ends by the text's end (the maps
+    // read past it as blanks).
+    std::size_t FieldEnd(std::size_t from) const { return FirstOf(&Map::ends, from, text_.size()); }
 
 private:
     struct Map {
@@ -302,11 +320,15 @@ private:
 // "1000") are read directly, to the same value.
 inline std::optional<std::int32_t> WholeInteger(std::string_view text) {
     std::int32_t value = 0;
-    return entry_detail::ReadInteger(text, false, value) ? std::optional<std::int32_t>(value) : std::nullopt;
+    return entry_detail::ReadInteger(text, value) ? std::optional<std::int32_t>(value) : std::nullopt;
 }
 inline std::optional<double> WholeNumber(std::string_view text) {
     double value = 0;
-    return entry_detail::ReadNumber(text, false, value) ? std::optional<double>(value) : std::nullopt;
+    return entry_detail::ReadNumber(text, value) ? std::optional<double>(value) : std::nullopt;
+}
+
+inline std::string_view EntryFields::operator[](std::size_t i) const {
+    return line.substr(start[i], text->FieldEnd(begin + start[i]) - begin - start[i]);
 }
 
 }  // namespace quindle

@@ -183,9 +183,11 @@ void ExpectNumbersAsFromChars(const std::string& text) {
         EXPECT_EQ(std::signbit(*number), std::signbit(*expectedNumber)) << "\"" << text << "\"";
     }
     EXPECT_EQ(WholeInteger(text), FromChars<std::int32_t>(text)) << "\"" << text << "\"";
-    // The same text as a field inside a file, where the byte after it ends the digits.
+    // The same text as a field inside a file, where the byte after it ends the digits: each
+    // separator and mark in turn.
     if (text.empty() || text.find_first_of(" ,\t\r\n#") != std::string::npos) return;
-    const std::string line = text + ", 1\n";
+    static const std::string kEnds = ", \t\r#\n";
+    const std::string line = text + kEnds[text.size() % kEnds.size()] + " 1\n";
     EntryText entries;
     entries.Read(line);
     const EntryFields fields = entries.Split(0, entries.LineAt(0).stop, 1);
