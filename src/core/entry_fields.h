@@ -89,7 +89,11 @@ constexpr std::size_t kBlock = 16;
 template <bool kFollowed>
 [[gnu::always_inline]] inline const char* ReadDigits(const char* at, const char* end, std::uint64_t& digits) {
     std::uint64_t value = digits;
-    for (; (kFollowed || at < end) && IsDigit(*at); ++at) value = value * 10 + static_cast<unsigned>(*at - '0');
+    for (; kFollowed || at < end; ++at) {
+        const unsigned digit = static_cast<unsigned char>(*at) - unsigned{'0'};
+        if (digit > 9) break;
+        value = value * 10 + digit;
+    }
     digits = value;
     return at;
 }
