@@ -77,7 +77,9 @@ std::size_t NameSet::SlotOf(std::string_view name, std::uint64_t hash) const {
     const std::size_t mask = slots_.size() - 1;
     for (std::size_t at = hash & mask;; at = (at + 1) & mask) {
         const std::uint32_t slot = slots_[at];
-        if (slot == 0 || SameName(NameAt(IndexIn(slot)), name)) return at;
+        if (slot == 0) return at;
+        // Most names met in another's slot differ in their hash: compared only when it is the same.
+        if (hashes_[IndexIn(slot)] == static_cast<std::uint32_t>(hash) && SameName(NameAt(IndexIn(slot)), name)) return at;
     }
 }
 
@@ -93,6 +95,7 @@ bool NameSet::Insert(std::string_view name) {
         at = SlotOf(name, hash);
     }
     slots_[at] = SlotFor(ends_.size());
+    hashes_.push_back(static_cast<std::uint32_t>(hash));
     const std::size_t begin = chars_.size();
     chars_.append(name);
     std::transform(chars_.begin() + static_cast<std::ptrdiff_t>(begin), chars_.end(), chars_.begin() + static_cast<std::ptrdiff_t>(begin),
@@ -113,7 +116,7 @@ void NameSet::Grow() {
     const std::size_t mask = slots_.size() - 1;
     for (const std::uint32_t slot : old) {
         if (slot == 0) continue;
-        std::size_t at = HashOf(NameAt(IndexIn(slot))) & mask;  // hashed again: no hash is kept per name
+        std::size_t at = hashes_[IndexIn(slot)] & mask;
         while (slots_[at] != 0) at = (at + 1) & mask;
         slots_[at] = slot;
     }

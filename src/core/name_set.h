@@ -31,9 +31,11 @@ private:
     void Grow();
 
     // The lowered names one after another (a folder's thousands of short names in one block,
-    // not one string each), and where each ends.
+    // not one string each), where each ends, and its hash's low half (a growing table places
+    // each name again without hashing it again).
     std::string chars_;
     std::vector<std::size_t> ends_;
+    std::vector<std::uint32_t> hashes_;
     // Per slot: the name's index + 1 (0 for an empty slot). No hash is kept: a name is compared
     // in its slot, and the table of a folder's names stays half the size.
     std::vector<std::uint32_t> slots_;
