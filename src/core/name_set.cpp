@@ -12,9 +12,9 @@ namespace {
 constexpr std::size_t kFirstSlots = 64;
 constexpr std::uint64_t kEachByte = 0x0101'0101'0101'0101ull;
 
-// Up to 8 bytes of `text` from `at` as a word (the bytes past its end 0), with 'A'..'Z'
-// lowered: a name is hashed and compared a word at a time.
-std::uint64_t LoweredWord(std::string_view text, std::size_t at) {
+// Up to 8 bytes of `text` from `at` as a word (the bytes past its end 0): a name is hashed and
+// compared a word at a time.
+std::uint64_t WordAt(std::string_view text, std::size_t at) {
     std::uint64_t word = 0;
     const char* const bytes = text.data() + at;
     const std::size_t left = text.size() - at;
@@ -29,6 +29,12 @@ std::uint64_t LoweredWord(std::string_view text, std::size_t at) {
         const auto byteAt = [&](std::size_t i) { return std::uint64_t{static_cast<unsigned char>(bytes[i])} << (8 * i); };
         word = byteAt(0) | byteAt(left / 2) | byteAt(left - 1);
     }
+    return word;
+}
+
+// The same with 'A'..'Z' lowered.
+std::uint64_t LoweredWord(std::string_view text, std::size_t at) {
+    const std::uint64_t word = WordAt(text, at);
     // 0x80 marks bytes from 'A' (0x41) on and, separately, bytes past 'Z' (0x5A): a byte is
     // upper case when the first holds and the second does not (bytes of 0x80 and more excluded).
     const std::uint64_t low7 = word & 0x7F * kEachByte;
@@ -38,11 +44,13 @@ std::uint64_t LoweredWord(std::string_view text, std::size_t at) {
     return word | (upper >> 2);  // 0x80 >> 2 is 0x20, the bit that lowers a letter
 }
 
-// The words of the lowered name, mixed; the last steps spread every bit over the whole hash
-// (the table takes its low bits).
+// The words of the name, mixed; the last steps spread every bit over the whole hash (the table
+// takes its low bits). Each byte's 0x20 bit set: a letter hashes the same in either case (another
+// byte as its partner 0x20 apart, which the comparison tells apart), with fewer operations than
+// lowering the letters.
 std::uint64_t HashOf(std::string_view name) {
     std::uint64_t hash = name.size();
-    for (std::size_t at = 0; at < name.size(); at += 8) hash = (hash ^ LoweredWord(name, at)) * 0x9E37'79B9'7F4A'7C15ull;
+    for (std::size_t at = 0; at < name.size(); at += 8) hash = (hash ^ (WordAt(name, at) | 0x20 * kEachByte)) * 0x9E37'79B9'7F4A'7C15ull;
     hash ^= hash >> 33;
     hash *= 0xFF51'AFD7'ED55'8CCDull;
     hash ^= hash >> 33;

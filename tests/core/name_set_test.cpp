@@ -71,7 +71,11 @@ TEST(NameSet, HoldsEachNameOnceInAnyCase) {
     EXPECT_FALSE(names.Contains("@"));
     EXPECT_TRUE(names.Insert(""));
     EXPECT_TRUE(names.Contains(""));
-    EXPECT_EQ(names.size(), 3u);
+    // Bytes other than letters 0x20 apart (which hash alike) are different names.
+    EXPECT_TRUE(names.Insert("map@1_[x]"));
+    EXPECT_TRUE(names.Insert("map`1\x7F{x}"));
+    EXPECT_FALSE(names.Contains("MAP`1_[X]"));
+    EXPECT_EQ(names.size(), 5u);
 }
 
 TEST(NameSet, KeepsEveryNameAsItGrows) {
