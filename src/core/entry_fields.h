@@ -240,24 +240,25 @@ public:
         return {stop, at};
     }
 
-    // The fields of a line from `begin` to where they `stop` (LineAt): the first `keep` (at most
-    // kMostKept) kept, as offsets from `begin`; all counted.
-    template <Instructions kSet = Instructions::Baseline>
-    [[gnu::always_inline]] EntryFields Split(std::size_t begin, std::size_t stop, std::size_t keep) const {
-        using namespace entry_detail;
+    // The fields of a line from `begin` to where they `stop` (LineAt): the first kKeep (at most
+    // kMostKept) kept, as offsets from `begin`; all counted. A constant number kept: the common
+    // case, a line with at least that many, is one straight run of bit operations.
+    template <Instructions kSet = Instructions::Baseline, std::size_t kKeep = EntryFields::kMostKept>
+    [[gnu::always_inline]] EntryFields Split(std::size_t begin, std::size_t stop) const {
+        static_assert(kKeep <= EntryFields::kMostKept);
         EntryFields fields;
         fields.line = text_.substr(begin, stop - begin);
         fields.followed = stop < text_.size();
         fields.count = CountOf<kSet>(&Map::begins, begin, stop);
-        keep = std::min({keep, EntryFields::kMostKept, fields.count});
         fields.text = this;
         fields.begin = begin;
         std::size_t word = begin / 64;
-        std::uint64_t begins = maps_[word].begins & FromBit(begin);
-        for (std::size_t i = 0; i < keep; ++i) {
-            while (begins == 0) begins = maps_[++word].begins;
-            fields.start[i] = word * 64 + static_cast<std::size_t>(std::countr_zero(begins)) - begin;
-            begins &= begins - 1;
+        std::uint64_t begins = maps_[word].begins & entry_detail::FromBit(begin);
+        if (fields.count >= kKeep) [[likely]] {
+#pragma GCC unroll 8
+            for (std::size_t i = 0; i < kKeep; ++i) fields.start[i] = NextBegin(word, begins) - begin;
+        } else {
+            for (std::size_t i = 0; i < fields.count; ++i) fields.start[i] = NextBegin(word, begins) - begin;
         }
         return fields;
     }
@@ -292,6 +293,14 @@ private:
     // The maps of the whole 64-byte words of `text` on the wide path; the bytes mapped.
     [[QUINDLE_WIDE_TARGET]] static std::size_t MapWordsWide(std::string_view text, Map* maps, std::uint64_t& carried);
 #endif
+
+    // The next field's begin from the bits left of `word` (the words after it when none is).
+    [[gnu::always_inline]] std::size_t NextBegin(std::size_t& word, std::uint64_t& begins) const {
+        while (begins == 0) begins = maps_[++word].begins;
+        const std::size_t at = word * 64 + static_cast<std::size_t>(std::countr_zero(begins));
+        begins &= begins - 1;
+        return at;
+    }
 
     // The first bit of `map` in [from, to), or `to`.
     [[gnu::always_inline]] std::size_t FirstOf(std::uint64_t Map::*map, std::size_t from, std::size_t to) const {

@@ -160,10 +160,10 @@ void Require(GameFiles& files, const std::string& name, GameFile& file) {
     if (!files.Find(name, file)) throw GameFolderError(files.Missing(name));
 }
 
-// Every entry of the sections of `file`, with its line: its first `keep` fields kept. `entries`
+// Every entry of the sections of `file`, with its line: its first kKeep fields kept. `entries`
 // holds the file's maps meanwhile.
-template <Instructions kSet, typename OnEntry>
-[[gnu::always_inline]] inline void ForEachEntry(EntryText& entries, const GameFile& file, std::size_t keep, OnEntry onEntry) {
+template <Instructions kSet, std::size_t kKeep, typename OnEntry>
+[[gnu::always_inline]] inline void ForEachEntry(EntryText& entries, const GameFile& file, OnEntry onEntry) {
     entries.Read(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()), kSet);
     const std::string_view text = entries.text();
     Section section = Section::None;
@@ -175,7 +175,7 @@ template <Instructions kSet, typename OnEntry>
         // Nearly every line of a section is an entry that starts with its ID: it can be
         // neither `end` nor blank, and goes straight to its fields.
         if (section != Section::None && section != Section::Other && entry_detail::IsDigit(text[begin])) {
-            onEntry(section, entries.Split<kSet>(begin, line.stop, keep), number);
+            onEntry(section, entries.Split<kSet, kKeep>(begin, line.stop), number);
             continue;
         }
         const std::string_view t = Trimmed(text.substr(begin, end - begin));
@@ -188,7 +188,7 @@ template <Instructions kSet, typename OnEntry>
             continue;
         }
         if (section == Section::Other) continue;
-        const EntryFields fields = entries.Split<kSet>(begin, line.stop, keep);
+        const EntryFields fields = entries.Split<kSet, kKeep>(begin, line.stop);
         if (!fields.empty()) onEntry(section, fields, number);
     }
 }
@@ -226,7 +226,7 @@ template <Instructions kSet>
 [[gnu::always_inline]] inline void PlaceEntries(const GameFile& file, EntryText& entries, const PlacedKinds* kinds, Placements& placed) {
     std::set<std::int32_t> seen;
     // The ID, and x and y after an optional interior number.
-    ForEachEntry<kSet>(entries, file, 5, [&](Section section, const EntryFields& fields, int line) __attribute__((always_inline)) {
+    ForEachEntry<kSet, 5>(entries, file, [&](Section section, const EntryFields& fields, int line) __attribute__((always_inline)) {
         if (section != Section::Inst) return;
         if (fields.size() != 12 && fields.size() != 13) {
             placed.warnings.emplace_back(placed.count, file.shownName + ": line " + std::to_string(line) + ": an inst entry of " +
@@ -482,7 +482,7 @@ private:
     [[gnu::always_inline]] void DefineEntries() {
         const GameFile& file = file_;
         std::string_view lastTxd;
-        ForEachEntry<kSet>(entries_, file, 3, [&](Section section, const EntryFields& fields, int line) __attribute__((always_inline)) {
+        ForEachEntry<kSet, 3>(entries_, file, [&](Section section, const EntryFields& fields, int line) __attribute__((always_inline)) {
             if (section == Section::Inst) return;
             const std::int32_t id = IdOf(file, line, fields, 0);
             if (section == Section::Objs) ++objs_;

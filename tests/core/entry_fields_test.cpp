@@ -51,6 +51,19 @@ std::vector<Instructions> PathsHere() {
     return paths;
 }
 
+// The fields kept by a number known only at run time.
+template <Instructions kSet>
+EntryFields SplitKeeping(const EntryText& entries, std::size_t begin, std::size_t stop, std::size_t keep) {
+    switch (keep) {
+        case 0: return entries.Split<kSet, 0>(begin, stop);
+        case 1: return entries.Split<kSet, 1>(begin, stop);
+        case 2: return entries.Split<kSet, 2>(begin, stop);
+        case 3: return entries.Split<kSet, 3>(begin, stop);
+        case 4: return entries.Split<kSet, 4>(begin, stop);
+        default: return entries.Split<kSet, 5>(begin, stop);
+    }
+}
+
 template <Instructions kSet>
 void ExpectSplitAsOneByOne(const std::string& text) {
     const std::vector<std::vector<std::string>> expected = LinesOneByOne(text);
@@ -62,7 +75,7 @@ void ExpectSplitAsOneByOne(const std::string& text) {
             const EntryText::Line at = entries.LineAt(begin);
             end = at.end;
             ASSERT_LT(line, expected.size()) << "text \"" << text << "\"";
-            const EntryFields fields = entries.Split<kSet>(begin, at.stop, keep);
+            const EntryFields fields = SplitKeeping<kSet>(entries, begin, at.stop, keep);
             ASSERT_EQ(fields.size(), expected[line].size()) << "line " << line << " of \"" << text << "\" keeping " << keep;
             for (std::size_t i = 0; i < std::min(keep, fields.size()); ++i) {
                 EXPECT_EQ(fields[i], expected[line][i]) << "field " << i << " of line " << line << " of \"" << text << "\"";
@@ -190,7 +203,7 @@ void ExpectNumbersAsFromChars(const std::string& text) {
     const std::string line = text + kEnds[text.size() % kEnds.size()] + " 1\n";
     EntryText entries;
     entries.Read(line);
-    const EntryFields fields = entries.Split(0, entries.LineAt(0).stop, 1);
+    const EntryFields fields = entries.Split<Instructions::Baseline, 1>(0, entries.LineAt(0).stop);
     ASSERT_TRUE(fields.followed);
     double value = 0;
     ASSERT_EQ(fields.ReadNumber(0, value), expectedNumber.has_value()) << "\"" << text << "\" in a file";
