@@ -341,7 +341,8 @@ inline std::optional<double> WholeNumber(std::string_view text) {
 }
 
 inline std::string_view EntryFields::operator[](std::size_t i) const {
-    return line.substr(start[i], text->FieldEnd(begin + start[i]) - begin - start[i]);
+    // A kept field lies in the line, ending by its stop: no bounds to check.
+    return std::string_view(line.data() + start[i], text->FieldEnd(begin + start[i]) - begin - start[i]);
 }
 
 }  // namespace quindle
