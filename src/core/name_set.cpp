@@ -48,9 +48,22 @@ std::uint64_t LoweredWord(std::string_view text, std::size_t at) {
 // takes its low bits). Each byte's 0x20 bit set: a letter hashes the same in either case (another
 // byte as its partner 0x20 apart, which the comparison tells apart), with fewer operations than
 // lowering the letters.
+// A name of 8 bytes or more ends with its last 8, overlapping the word before: one load.
 std::uint64_t HashOf(std::string_view name) {
+    constexpr std::uint64_t kMix = 0x9E37'79B9'7F4A'7C15ull;
+    constexpr std::uint64_t kCaseBits = 0x20 * kEachByte;
     std::uint64_t hash = name.size();
-    for (std::size_t at = 0; at < name.size(); at += 8) hash = (hash ^ (WordAt(name, at) | 0x20 * kEachByte)) * 0x9E37'79B9'7F4A'7C15ull;
+    if (name.size() < 8) {
+        hash = (hash ^ (WordAt(name, 0) | kCaseBits)) * kMix;
+    } else {
+        std::uint64_t word = 0;
+        for (std::size_t at = 0; at + 8 < name.size(); at += 8) {
+            std::memcpy(&word, name.data() + at, 8);
+            hash = (hash ^ (word | kCaseBits)) * kMix;
+        }
+        std::memcpy(&word, name.data() + name.size() - 8, 8);
+        hash = (hash ^ (word | kCaseBits)) * kMix;
+    }
     hash ^= hash >> 33;
     hash *= 0xFF51'AFD7'ED55'8CCDull;
     hash ^= hash >> 33;
