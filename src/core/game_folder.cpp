@@ -102,6 +102,19 @@ bool IsSectionHeader(std::string_view line) {
     return !t.empty() && std::none_of(t.begin(), t.end(), [](char c) { return IsBlank(c) || c == ',' || c == '#'; });
 }
 
+// Whether two names hold the same bytes; names of 8 to 16 bytes (most) compared as two
+// overlapping words, without a library call.
+[[gnu::always_inline]] inline bool SameBytes(std::string_view a, std::string_view b) {
+    if (a.size() != b.size()) return false;
+    if (a.size() < 8 || a.size() > 16) return a == b;
+    std::uint64_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
+    std::memcpy(&a0, a.data(), 8);
+    std::memcpy(&b0, b.data(), 8);
+    std::memcpy(&a1, a.data() + a.size() - 8, 8);
+    std::memcpy(&b1, b.data() + b.size() - 8, 8);
+    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+}
+
 enum class PlacedKind : std::uint8_t { Undefined, Static, Dynamic };
 
 // What a placed ID is, by the last definition of its model: a table for the IDs a game uses,
@@ -491,7 +504,7 @@ private:
             if (!HasModelName(section)) return;
             highestId_ = std::max<std::int64_t>(highestId_, id);
             if (fields.size() > 1) kinds_.Define(id, dynamic_.Contains(fields[1]));
-            if (fields.size() > 2 && fields[2] != lastTxd) {
+            if (fields.size() > 2 && !SameBytes(fields[2], lastTxd)) {
                 lastTxd = fields[2];
                 txds_.Insert(lastTxd);
             }

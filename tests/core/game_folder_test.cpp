@@ -320,6 +320,26 @@ TEST_F(GameFolderTest, ATruncatedDirectoryEntryIsAFault) {
     }
 }
 
+// Definitions in a row mostly share their TXD, which is then not looked up again: a TXD name that
+// differs from the one before in any one place, at any length, is another TXD.
+TEST_F(GameFolderTest, ATxdThatDiffersFromTheOneBeforeInOnePlaceCounts) {
+    std::string definitions = "objs\n";
+    int id = 1, expected = 2;  // gta3.dir's two
+    for (std::size_t length = 1; length <= 20; ++length) {
+        const std::string name(length, 't');
+        for (std::size_t place = 0; place < length; ++place) {
+            std::string other = name;
+            other[place] = 'u';
+            definitions += std::to_string(id) + ", m, " + name + "\n" + std::to_string(id + 1) + ", m, " + other + "\n";
+            id += 2;
+            ++expected;
+        }
+        ++expected;  // the name itself, counted once however often it comes back
+    }
+    folder_.File("data/gta_vc.dat", "IDE data/a.ide\n").File("data/a.ide", definitions + "end\n");
+    EXPECT_EQ(Need(Read(), "map", "txds"), expected);
+}
+
 // IDs from 0 to 2^20 - 1 are told apart by a table, the others (negative or larger) by a map:
 // either side of the edge, and after the table has grown past most of its IDs, a placed ID is
 // what its definition made it.
