@@ -129,7 +129,7 @@ public:
             const auto index = static_cast<std::size_t>(id);
             const std::size_t grown = std::min<std::size_t>(kTable, table_.size() + table_.size() / 2);
             if (table_.size() <= index) table_.resize(std::max(index + 1, grown), PlacedKind::Undefined);
-            table_[static_cast<std::size_t>(id)] = kind;
+            table_[index] = kind;
         } else {
             others_[id] = kind;
         }

@@ -47,8 +47,8 @@ std::uint64_t LoweredWord(std::string_view text, std::size_t at) {
 // The words of the name, mixed; the last steps spread every bit over the whole hash (the table
 // takes its low bits). Each byte's 0x20 bit set: a letter hashes the same in either case (another
 // byte as its partner 0x20 apart, which the comparison tells apart), with fewer operations than
-// lowering the letters.
-// A name of 8 bytes or more ends with its last 8, overlapping the word before: one load.
+// lowering the letters. A name of 8 bytes or more ends with its last 8, overlapping the word
+// before: one load.
 std::uint64_t HashOf(std::string_view name) {
     constexpr std::uint64_t kMix = 0x9E37'79B9'7F4A'7C15ull;
     constexpr std::uint64_t kCaseBits = 0x20 * kEachByte;

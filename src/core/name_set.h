@@ -36,8 +36,8 @@ private:
     std::string chars_;
     std::vector<std::size_t> ends_;
     std::vector<std::uint32_t> hashes_;
-    // Per slot: the name's index + 1 (0 for an empty slot). No hash is kept: a name is compared
-    // in its slot, and the table of a folder's names stays half the size.
+    // Per slot: the name's index + 1 (0 for an empty slot); the hash is kept per name, not per
+    // slot, so that the table of a folder's names stays half the size.
     std::vector<std::uint32_t> slots_;
 };
 
