@@ -442,16 +442,19 @@ FileResult WriteWholeFile(const fs::path& path, std::span<const std::uint8_t> by
 }
 
 void SizeForFile(std::vector<std::uint8_t>& bytes, std::size_t size) {
-    bytes.clear();
     if (bytes.capacity() < size) {
+        bytes.clear();
         bytes.shrink_to_fit();
         native::ReserveLargeBuffer(bytes, size);
     }
+    // The bytes a buffer already holds are read over, not zeroed first: a buffer used again for
+    // the next file zeroes only the room it grows by.
     bytes.resize(size);
 }
 
-FileResult ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes) {
-    bytes.clear();
+namespace {
+
+FileResult ReadWholeFileInto(const fs::path& path, std::vector<std::uint8_t>& bytes) {
     const int fd = native::OpenForReading(path);
     if (fd < 0) {
         const int error = errno;
@@ -475,6 +478,14 @@ FileResult ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes)
     native::CloseQuietly(fd);
     if (error != 0) return SystemFailure("cannot read", path, error);
     return {};
+}
+
+}  // namespace
+
+FileResult ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes) {
+    FileResult read = ReadWholeFileInto(path, bytes);
+    if (!read) bytes.clear();
+    return read;
 }
 
 FileResult CopyWholeFile(const fs::path& from, const fs::path& backup, FileOps& ops) {

@@ -90,8 +90,9 @@ FileResult WriteWholeFile(const std::filesystem::path& path, std::span<const std
 // a folder. The open of the executable asks this, so that work is not lost at the save.
 FileResult CheckWritable(const std::filesystem::path& path, FileOps& ops = DefaultFileOps());
 
-// Makes `bytes` `size` zero bytes, to be filled with a file's contents: a large buffer is laid out
-// so that its first filling does not take a fault for every small page.
+// Makes `bytes` `size` bytes long, to be filled with a file's contents: what it held is kept (and
+// read over), the room it grows by is zeroed; a large buffer is laid out so that its first
+// filling does not take a fault for every small page.
 void SizeForFile(std::vector<std::uint8_t>& bytes, std::size_t size);
 
 // Reads the whole file into `bytes`, using the room it already has (a reader of many files keeps

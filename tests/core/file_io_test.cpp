@@ -413,6 +413,15 @@ TEST(ReadWholeFile, ReadsEveryByteOrReportsWhy) {
     std::vector<std::uint8_t> bytes{1, 2, 3};
     ASSERT_TRUE(ReadWholeFile(dir / "file", bytes));
     EXPECT_EQ(bytes, kOld);
+    // The buffer is read into again, over what it held: nothing of a longer file stays behind,
+    // and a longer file grows it.
+    for (const std::vector<std::uint8_t>& other : {std::vector<std::uint8_t>(kOld.begin(), kOld.end() - 1),
+                                                   std::vector<std::uint8_t>{}, kNew}) {
+        WriteFileBytes(dir / "other", other);
+        bytes = kOld;
+        ASSERT_TRUE(ReadWholeFile(dir / "other", bytes));
+        EXPECT_EQ(bytes, other);
+    }
 
     for (const fs::path& path : {dir / "missing", dir.path()}) {
         bytes = {1, 2, 3};
