@@ -71,6 +71,15 @@ std::uint64_t HashOf(std::string_view name) {
     return hash ^ (hash >> 33);
 }
 
+// The quick key of a name in either letter case, `bits` wide: its last 8 bytes (all of a
+// shorter one), each byte's 0x20 bit set, with its length, mixed so that the top bits take
+// every bit.
+std::size_t QuickKeyOf(std::string_view name, int bits) {
+    constexpr std::uint64_t kCaseBits = 0x20 * kEachByte;
+    const std::uint64_t word = WordAt(name, name.size() >= 8 ? name.size() - 8 : 0);
+    return static_cast<std::size_t>((((word | kCaseBits) ^ name.size()) * 0x9E37'79B9'7F4A'7C15ull) >> (64 - bits));
+}
+
 std::uint32_t SlotFor(std::size_t index) { return static_cast<std::uint32_t>(index + 1); }
 std::size_t IndexIn(std::uint32_t slot) { return static_cast<std::size_t>(slot) - 1; }
 
@@ -104,7 +113,10 @@ std::size_t NameSet::SlotOf(std::string_view name, std::uint64_t hash) const {
     }
 }
 
-bool NameSet::Contains(std::string_view name) const { return slots_[SlotOf(name, HashOf(name))] != 0; }
+bool NameSet::Contains(std::string_view name) const {
+    const std::size_t key = QuickKeyOf(name, kFilterBitsLog2);
+    return (filter_[key / 64] >> (key % 64) & 1) != 0 && slots_[SlotOf(name, HashOf(name))] != 0;
+}
 
 bool NameSet::Insert(std::string_view name) {
     const std::uint64_t hash = HashOf(name);
@@ -116,6 +128,8 @@ bool NameSet::Insert(std::string_view name) {
         at = SlotOf(name, hash);
     }
     slots_[at] = SlotFor(ends_.size());
+    const std::size_t key = QuickKeyOf(name, kFilterBitsLog2);
+    filter_[key / 64] |= std::uint64_t{1} << (key % 64);
     hashes_.push_back(static_cast<std::uint32_t>(hash));
     const std::size_t begin = chars_.size();
     chars_.append(name);

@@ -1,6 +1,7 @@
 // Names as the game compares them: in any letter case (ASCII letters only; other bytes as they are).
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -39,6 +40,12 @@ private:
     // Per slot: the name's index + 1 (0 for an empty slot); the hash is kept per name, not per
     // slot, so that the table of a folder's names stays half the size.
     std::vector<std::uint32_t> slots_;
+    // A bit per quick key (a name's last word): most names looked up and not there (a folder's
+    // models, in object.dat's few dynamic ones) are told so without hashing them or reading the
+    // table. 32,768 bits: a set of object.dat's size sets a few percent of them (a much larger
+    // set fills it, and every name is looked up in the table).
+    static constexpr int kFilterBitsLog2 = 15;
+    std::array<std::uint64_t, (std::size_t{1} << kFilterBitsLog2) / 64> filter_{};
 };
 
 }  // namespace quindle

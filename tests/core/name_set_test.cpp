@@ -91,5 +91,18 @@ TEST(NameSet, KeepsEveryNameAsItGrows) {
     EXPECT_FALSE(names.Contains("txd_" + std::to_string(kNames)));
 }
 
+TEST(NameSet, TellsNamesInFromNamesOutAtObjectDatSize) {
+    // A set of a few hundred names answers most look-ups of names not in it from its filter;
+    // those the filter lets through (names alike in their last word) are told by the table.
+    NameSet names;
+    for (int n = 0; n < 1200; n += 2) names.Insert("Dyn_Model_" + std::to_string(n));
+    for (int n = 0; n < 1200; ++n) {
+        const std::string name = "DYN_MODEL_" + std::to_string(n);
+        EXPECT_EQ(names.Contains(name), n % 2 == 0) << name;
+        EXPECT_FALSE(names.Contains(name + "x")) << name;
+        EXPECT_FALSE(names.Contains("X" + name.substr(1))) << name;  // the same last word and length
+    }
+}
+
 }  // namespace
 }  // namespace quindle
