@@ -11,6 +11,10 @@ namespace {
 // Small, so that a set of few names (object.dat's) stays in the processor's nearest cache.
 constexpr std::size_t kFirstSlots = 64;
 constexpr std::uint64_t kEachByte = 0x0101'0101'0101'0101ull;
+// Each byte's 0x20 bit: set in every byte hashed, so that a letter hashes the same in either case.
+constexpr std::uint64_t kCaseBits = 0x20 * kEachByte;
+// An odd constant whose products spread a word's bits towards the top.
+constexpr std::uint64_t kMix = 0x9E37'79B9'7F4A'7C15ull;
 
 // Up to 8 bytes of `text` from `at` as a word (the bytes past its end 0): a name is hashed and
 // compared a word at a time.
@@ -50,8 +54,6 @@ std::uint64_t LoweredWord(std::string_view text, std::size_t at) {
 // lowering the letters. A name of 8 bytes or more ends with its last 8, overlapping the word
 // before: one load.
 std::uint64_t HashOf(std::string_view name) {
-    constexpr std::uint64_t kMix = 0x9E37'79B9'7F4A'7C15ull;
-    constexpr std::uint64_t kCaseBits = 0x20 * kEachByte;
     std::uint64_t hash = name.size();
     if (name.size() < 8) {
         hash = (hash ^ (WordAt(name, 0) | kCaseBits)) * kMix;
@@ -75,9 +77,8 @@ std::uint64_t HashOf(std::string_view name) {
 // shorter one), each byte's 0x20 bit set, with its length, mixed so that the top bits take
 // every bit.
 std::size_t QuickKeyOf(std::string_view name, int bits) {
-    constexpr std::uint64_t kCaseBits = 0x20 * kEachByte;
     const std::uint64_t word = WordAt(name, name.size() >= 8 ? name.size() - 8 : 0);
-    return static_cast<std::size_t>((((word | kCaseBits) ^ name.size()) * 0x9E37'79B9'7F4A'7C15ull) >> (64 - bits));
+    return static_cast<std::size_t>((((word | kCaseBits) ^ name.size()) * kMix) >> (64 - bits));
 }
 
 std::uint32_t SlotFor(std::size_t index) { return static_cast<std::uint32_t>(index + 1); }
