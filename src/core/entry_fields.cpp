@@ -68,15 +68,17 @@ void EntryText::Read(std::string_view text, Instructions set) {
 #ifdef QUINDLE_WIDE_PATH
 namespace {
 
-// The field bytes and marks of 32 bytes, as Classify tells them of 16.
+// The field bytes and marks of 32 bytes, as Classify tells them of 16. The six bytes that are
+// no field byte (space, comma, tab, CR, LF, `#`) differ in their low four bits: a byte is one of
+// them when it equals the entry of the table below for its low four bits (a byte from 0x80 on
+// looks up 0; the other entries, 0x80, equal no byte that looks them up).
 [[QUINDLE_WIDE_TARGET, gnu::always_inline]] inline void ClassifyWide(const char* bytes, std::uint64_t& field, std::uint64_t& mark) {
+    constexpr char kNone = '\x80';
+    const __m256i kNoFieldByLowBits = _mm256_setr_epi8(' ', kNone, kNone, '#', kNone, kNone, kNone, kNone, kNone, '\t', '\n', kNone, ',', '\r', kNone, kNone,
+                                                       ' ', kNone, kNone, '#', kNone, kNone, kNone, kNone, kNone, '\t', '\n', kNone, ',', '\r', kNone, kNone);
     const __m256i block = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(bytes));
-    const __m256i lineEnd = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n'));
-    const __m256i comment = _mm256_cmpeq_epi8(block, _mm256_set1_epi8('#'));
-    const __m256i marks = _mm256_or_si256(lineEnd, comment);
-    const __m256i blanks = _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8(' ')), _mm256_cmpeq_epi8(block, _mm256_set1_epi8(',')));
-    const __m256i controls = _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\t')), _mm256_cmpeq_epi8(block, _mm256_set1_epi8('\r')));
-    const __m256i other = _mm256_or_si256(_mm256_or_si256(blanks, controls), marks);
+    const __m256i other = _mm256_cmpeq_epi8(block, _mm256_shuffle_epi8(kNoFieldByLowBits, block));
+    const __m256i marks = _mm256_or_si256(_mm256_cmpeq_epi8(block, _mm256_set1_epi8('\n')), _mm256_cmpeq_epi8(block, _mm256_set1_epi8('#')));
     field = ~static_cast<std::uint64_t>(static_cast<std::uint32_t>(_mm256_movemask_epi8(other))) & 0xFFFF'FFFFull;
     mark = static_cast<std::uint32_t>(_mm256_movemask_epi8(marks));
 }

@@ -44,6 +44,19 @@ std::vector<std::vector<std::string>> LinesOneByOne(const std::string& text) {
     return lines;
 }
 
+// Every byte value in turn, each between two others and twice (once in each half of the wide
+// path's 32-byte blocks): the classification must know each one.
+std::string EveryByte() {
+    std::string text;
+    for (int round = 0; round < 2; ++round) {
+        for (int byte = 0; byte < 256; ++byte) {
+            text += static_cast<char>(byte);
+            text += round == 0 ? "a" : "a\xA0";
+        }
+    }
+    return text;
+}
+
 // The paths this processor can take: the baseline always, the wide one where it has it.
 std::vector<Instructions> PathsHere() {
     std::vector<Instructions> paths{Instructions::Baseline};
@@ -127,6 +140,7 @@ TEST(EntryText, GivesTheFieldsOfTheGamesLines) {
         "a, b, c, d, e, f, g, h, i, j, k, l, m, n, o, p, q, r, s, t, u, v, w, x, y, z",
         "\xC3\xA9t\xC3\xA9, \xFF\xFE, \x01\x02",
         std::string("nul\0byte, next", 14),
+        EveryByte(),
     };
     for (const std::string& text : texts) ExpectSplitAsOneByOne(text);
     // An empty file's bytes may be no bytes at all.
