@@ -281,15 +281,18 @@ Placements ReadPlacements(GameFiles& files, const std::string& name, GameFile& f
     return placed;
 }
 
-// What a thread reads a folder's files with: a file's bytes and its entries' maps.
+// What a thread reads a folder's files with: a file's bytes and its entries' maps; and, for the
+// thread that reads the definitions, the folder's name sets (emptied at each reading's start).
 struct ReadBuffers {
     GameFile file;
     EntryText entries;
+    NameSet dynamic, txds;
 };
 
 // The buffers of readings that ended, kept for the next (the window reads the folder at each
 // open): buffers taken afresh are mapped and zeroed page by page again, each time, some 50 pages
-// per reading. A buffer grown past kMostKeptBytes (a mod's huge file) is let go.
+// per reading, and the name sets' blocks as many again. Buffers grown past kMostKeptBytes or
+// kMostKeptNames (a mod's huge file, a folder of far more names than a game's) are let go.
 class KeptBuffers {
 public:
     // The largest kept: the first to take is the reading's own thread, which reads the most
@@ -308,7 +311,10 @@ public:
 
     // Never throws: room for a fixed number, the rest let go.
     static void Keep(std::unique_ptr<ReadBuffers> buffers) {
-        if (buffers->file.bytes.capacity() > kMostKeptBytes) return;
+        if (buffers->file.bytes.capacity() > kMostKeptBytes || buffers->txds.size() > kMostKeptNames ||
+            buffers->dynamic.size() > kMostKeptNames) {
+            return;
+        }
         const std::lock_guard<std::mutex> lock(mutex_);
         for (std::unique_ptr<ReadBuffers>& kept : kept_) {
             if (!kept) {
@@ -320,6 +326,7 @@ public:
 
 private:
     static constexpr std::size_t kMostKeptBytes = std::size_t{8} << 20;
+    static constexpr std::size_t kMostKeptNames = std::size_t{1} << 16;  // a game has some 6,300 TXD names
     static inline std::mutex mutex_;
     static inline std::array<std::unique_ptr<ReadBuffers>, 16> kept_;
 };
@@ -334,6 +341,8 @@ public:
 
     GameFile& file() { return buffers_->file; }
     EntryText& entries() { return buffers_->entries; }
+    NameSet& dynamic() { return buffers_->dynamic; }
+    NameSet& txds() { return buffers_->txds; }
 
 private:
     std::unique_ptr<ReadBuffers> buffers_;
@@ -414,7 +423,11 @@ private:
 
 class FolderReader {
 public:
-    explicit FolderReader(GameFiles& files) : files_(files) {}
+    explicit FolderReader(GameFiles& files) : files_(files) {
+        // Kept from the reading before: only their room is this reading's.
+        dynamic_.Clear();
+        txds_.Clear();
+    }
 
     FolderNeeds Read() {
         archives_.push_back("models/gta3.img");
@@ -591,12 +604,12 @@ private:
 
     GameFiles& files_;
     std::vector<std::string> ides_, ipls_, archives_, warnings_;
-    NameSet dynamic_;
-    PlacedKinds kinds_;
-    NameSet txds_;
     BorrowedBuffers buffers_;
     GameFile& file_ = buffers_.file();          // the file being read, its buffer used again for the next
     EntryText& entries_ = buffers_.entries();  // the maps of the file being read
+    NameSet& dynamic_ = buffers_.dynamic();
+    NameSet& txds_ = buffers_.txds();
+    PlacedKinds kinds_;
     std::set<std::int32_t> undefined_;
     FolderCounts counts_;
     std::int64_t highestId_ = -1;

@@ -140,6 +140,14 @@ bool NameSet::Insert(std::string_view name) {
     return true;
 }
 
+void NameSet::Clear() {
+    chars_.clear();
+    ends_.clear();
+    hashes_.clear();
+    std::fill(slots_.begin(), slots_.end(), 0);
+    filter_.fill(0);
+}
+
 std::string_view NameSet::NameAt(std::size_t index) const {
     const std::size_t begin = index == 0 ? 0 : ends_[index - 1];
     return std::string_view(chars_).substr(begin, ends_[index] - begin);

@@ -24,6 +24,8 @@ public:
     bool Insert(std::string_view name);
     bool Contains(std::string_view name) const;
     std::size_t size() const { return ends_.size(); }
+    // No name left; the room kept for the next names.
+    void Clear();
 
 private:
     // The slot that holds `name`, or the empty slot where it would go.

@@ -376,6 +376,7 @@ TEST(GameFolder, EachReadingReadsOnlyItsOwnFiles) {
         .File("data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n")
         .File("data/a.ide", definitions + "end\n")
         .File("data/a.ipl", placements + "end\n")
+        .File("data/object.dat", "seven, 1\n")
         .Directory("models/gta3.dir", std::vector<std::string>(500, "big.txd"));
     GameFolderBuilder(small.path())
         .File("data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n")
@@ -391,6 +392,7 @@ TEST(GameFolder, EachReadingReadsOnlyItsOwnFiles) {
     EXPECT_EQ(smallNeeds.counts.inst, 1);
     EXPECT_EQ(Need(smallNeeds, "map", "ids"), 8);
     EXPECT_EQ(Need(smallNeeds, "map", "txds"), 2);  // t and one
+    EXPECT_EQ(Need(smallNeeds, "ipl", "static"), 1);  // dynamic in the large folder's object.dat only
     EXPECT_EQ(Need(smallNeeds, "bounds", "east"), 200);
     EXPECT_EQ(Need(smallNeeds, "bounds", "south"), -100);
     EXPECT_EQ(first.counts.inst, 3000);

@@ -91,6 +91,18 @@ TEST(NameSet, KeepsEveryNameAsItGrows) {
     EXPECT_FALSE(names.Contains("txd_" + std::to_string(kNames)));
 }
 
+TEST(NameSet, ClearedHoldsNoNameAndTakesThemAgain) {
+    // A set kept for the next folder: grown past its first table, emptied, filled again.
+    NameSet names;
+    for (int n = 0; n < 500; ++n) names.Insert("Txd_" + std::to_string(n));
+    names.Clear();
+    EXPECT_EQ(names.size(), 0u);
+    for (int n = 0; n < 500; ++n) ASSERT_FALSE(names.Contains("txd_" + std::to_string(n))) << n;
+    for (int n = 250; n < 750; ++n) ASSERT_TRUE(names.Insert("TXD_" + std::to_string(n))) << n;
+    for (int n = 0; n < 1000; ++n) EXPECT_EQ(names.Contains("txd_" + std::to_string(n)), n >= 250 && n < 750) << n;
+    EXPECT_EQ(names.size(), 500u);
+}
+
 TEST(NameSet, TellsNamesInFromNamesOutAtObjectDatSize) {
     // A set of a few hundred names answers most look-ups of names not in it from its filter;
     // those the filter lets through (names alike in their last word) are told by the table.
