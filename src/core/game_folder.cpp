@@ -12,11 +12,11 @@
 #include <string_view>
 #include <exception>
 #include <system_error>
-#include <thread>
 #include <unordered_map>
 
 #include "core/entry_fields.h"
 #include "core/file_io.h"
+#include "core/helper_threads.h"
 #include "core/name_set.h"
 #include "core/path_text.h"
 
@@ -348,40 +348,23 @@ private:
     std::unique_ptr<ReadBuffers> buffers_;
 };
 
-// The IPL files read on the processor's other cores while the caller reads the definitions;
-// the caller takes the files left when it is done with those. Each file's result or error is
-// kept in its place, so that what is reported is what reading them in turn reports.
-class PlacementReading {
+// The IPL files read on the processor's other cores (by threads kept for the next reading)
+// while the caller reads the definitions; the caller takes the files left when it is done with
+// those. Each file's result or error is kept in its place, so that what is reported is what
+// reading them in turn reports.
+class PlacementReading final : public SharedWork {
 public:
     PlacementReading(GameFiles& files, const std::vector<std::string>& names)
         : files_(files), names_(names), results_(names.size()) {
-        const std::size_t cores = std::thread::hardware_concurrency();
-        const std::size_t helpers = std::min<std::size_t>({names.size(), cores > 1 ? cores - 1 : 0, kMostHelpers});
-        helpers_.reserve(helpers);  // so that no thread is started before the room for all of them is there
-        for (std::size_t i = 0; i < helpers; ++i) {
-            try {
-                helpers_.emplace_back([this] {
-                    try {
-                        BorrowedBuffers buffers;
-                        TakeFiles(buffers.file(), buffers.entries());
-                    } catch (...) {
-                        // no memory for buffers: the caller reads the files left
-                    }
-                });
-            } catch (...) {
-                break;  // no thread (or no memory for one) to be had: the caller reads the rest
-            }
-        }
+        const std::size_t cores = HelperThreads::Cores();
+        HelperThreads::Share(*this, std::min<std::size_t>(names.size(), cores > 1 ? cores - 1 : 0));
     }
 
     // A reading that ends early (a definition could not be read) stops the helpers.
     ~PlacementReading() {
         stopped_ = true;
-        for (std::thread& helper : helpers_) helper.join();
+        WaitForHelpers();
     }
-
-    PlacementReading(const PlacementReading&) = delete;
-    PlacementReading& operator=(const PlacementReading&) = delete;
 
     // From now on each file's placements are told apart as it is read.
     void DefinitionsRead(const PlacedKinds& kinds) {
@@ -392,14 +375,20 @@ public:
     // The caller's share, read with its own buffers.
     std::vector<Placements> Finish(GameFile& file, EntryText& entries) {
         TakeFiles(file, entries);
-        for (std::thread& helper : helpers_) helper.join();
-        helpers_.clear();
+        WaitForHelpers();
         return std::move(results_);
     }
 
-private:
-    static constexpr std::size_t kMostHelpers = 7;
+    void Help() noexcept override {
+        try {
+            BorrowedBuffers buffers;
+            TakeFiles(buffers.file(), buffers.entries());
+        } catch (...) {
+            // no memory for buffers: the caller reads the files left
+        }
+    }
 
+private:
     void TakeFiles(GameFile& file, EntryText& entries) {
         for (std::size_t i = next_++; i < names_.size() && !stopped_; i = next_++) {
             try {
