@@ -407,7 +407,6 @@ private:
     std::atomic<bool> stopped_{false};
     const PlacedKinds* kinds_ = nullptr;  // set before told_
     std::atomic<bool> told_{false};
-    std::vector<std::thread> helpers_;
 };
 
 class FolderReader {
@@ -492,11 +491,11 @@ private:
 
     // The definitions of the IDE file in `file_`, on the path `kSet`: the ID, the model name and
     // the TXD name. Definitions in a row mostly share their TXD: the same name again needs no
-    // look-up.
+    // look-up. A new one is inserted at the next new one, or at the file's end.
     template <Instructions kSet>
     [[gnu::always_inline]] void DefineEntries() {
         const GameFile& file = file_;
-        std::string_view lastTxd;
+        NameSet::Prepared lastTxd;
         ForEachEntry<kSet, 3>(entries_, file, [&](Section section, const EntryFields& fields, int line) __attribute__((always_inline)) {
             if (section == Section::Inst) return;
             const std::int32_t id = IdOf(file, line, fields, 0);
@@ -506,11 +505,12 @@ private:
             if (!HasModelName(section)) return;
             highestId_ = std::max<std::int64_t>(highestId_, id);
             if (fields.size() > 1) kinds_.Define(id, dynamic_.Contains(fields[1]));
-            if (fields.size() > 2 && !SameBytes(fields[2], lastTxd)) {
-                lastTxd = fields[2];
-                txds_.Insert(lastTxd);
+            if (fields.size() > 2 && !SameBytes(fields[2], lastTxd.name)) {
+                if (!lastTxd.name.empty()) txds_.Insert(lastTxd);
+                lastTxd = txds_.Prepare(fields[2]);
             }
         });
+        if (!lastTxd.name.empty()) txds_.Insert(lastTxd);
     }
     void DefineEntriesBaseline() { DefineEntries<Instructions::Baseline>(); }
     [[QUINDLE_WIDE_TARGET]] void DefineEntriesWide() { DefineEntries<Instructions::Wide>(); }
@@ -553,11 +553,17 @@ private:
             throw GameFolderError(file.shownName + ": the directory ends in a truncated entry (" +
                                   std::to_string(bytes.size()) + " bytes is no whole number of 32-byte entries)");
         }
+        // Each TXD inserted at the next (or at the end), its slot fetched meanwhile.
+        NameSet::Prepared lastTxd;
         for (std::size_t at = 0; at < bytes.size(); at += kEntry) {
             const char* name = reinterpret_cast<const char*>(bytes.data() + at + 8);
             const std::string_view entry(name, static_cast<std::size_t>(std::find(name, name + kName, '\0') - name));
-            if (entry.size() > 4 && SameName(entry.substr(entry.size() - 4), ".txd")) txds_.Insert(entry.substr(0, entry.size() - 4));
+            if (entry.size() > 4 && SameName(entry.substr(entry.size() - 4), ".txd")) {
+                if (!lastTxd.name.empty()) txds_.Insert(lastTxd);
+                lastTxd = txds_.Prepare(entry.substr(0, entry.size() - 4));
+            }
         }
+        if (!lastTxd.name.empty()) txds_.Insert(lastTxd);
     }
 
     static double OnHundredsOutside(double value, bool up) {

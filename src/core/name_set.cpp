@@ -119,8 +119,16 @@ bool NameSet::Contains(std::string_view name) const {
     return (filter_[key / 64] >> (key % 64) & 1) != 0 && slots_[SlotOf(name, HashOf(name))] != 0;
 }
 
-bool NameSet::Insert(std::string_view name) {
+bool NameSet::Insert(std::string_view name) { return Insert(Prepared{name, HashOf(name)}); }
+
+NameSet::Prepared NameSet::Prepare(std::string_view name) const {
     const std::uint64_t hash = HashOf(name);
+    __builtin_prefetch(&slots_[hash & (slots_.size() - 1)]);
+    return {name, hash};
+}
+
+bool NameSet::Insert(const Prepared& prepared) {
+    const auto [name, hash] = prepared;
     std::size_t at = SlotOf(name, hash);
     if (slots_[at] != 0) return false;
     // At most half full, so every search meets an empty slot soon.

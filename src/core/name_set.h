@@ -22,6 +22,15 @@ public:
     NameSet();
     // Adds `name`; false when it is there already.
     bool Insert(std::string_view name);
+    // A name hashed, its slot asked for from memory meanwhile: a reader inserts each name a step
+    // later (the name must still be there then), so that the slot, which the file's text has
+    // pushed out of the processor's caches, has come back by then.
+    struct Prepared {
+        std::string_view name;
+        std::uint64_t hash = 0;
+    };
+    Prepared Prepare(std::string_view name) const;
+    bool Insert(const Prepared& name);
     bool Contains(std::string_view name) const;
     std::size_t size() const { return ends_.size(); }
     // No name left; the room kept for the next names.

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "core/name_set.h"
 
@@ -89,6 +90,19 @@ TEST(NameSet, KeepsEveryNameAsItGrows) {
         ASSERT_FALSE(names.Insert("txd_" + std::to_string(n))) << n;
     }
     EXPECT_FALSE(names.Contains("txd_" + std::to_string(kNames)));
+}
+
+TEST(NameSet, NamesPreparedBeforeTheTableGrowsAreInsertedWhereTheyBelong) {
+    // A reader prepares each name a step before inserting it; here all are prepared first, so
+    // the table grows many times between a name's preparing and its insertion.
+    NameSet names;
+    std::vector<std::string> texts;
+    for (int n = 0; n < 3000; ++n) texts.push_back("Txd_" + std::to_string(n % 2000));  // the last 1000 again
+    std::vector<NameSet::Prepared> prepared;
+    for (const std::string& text : texts) prepared.push_back(names.Prepare(text));
+    for (std::size_t i = 0; i < prepared.size(); ++i) EXPECT_EQ(names.Insert(prepared[i]), i < 2000) << texts[i];
+    EXPECT_EQ(names.size(), 2000u);
+    for (int n = 0; n < 2100; ++n) EXPECT_EQ(names.Contains("TXD_" + std::to_string(n)), n < 2000) << n;
 }
 
 TEST(NameSet, ClearedHoldsNoNameAndTakesThemAgain) {
