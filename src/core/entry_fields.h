@@ -247,7 +247,7 @@ public:
     [[gnu::always_inline]] EntryFields Split(std::size_t begin, std::size_t stop) const {
         static_assert(kKeep <= EntryFields::kMostKept);
         EntryFields fields;
-        fields.line = text_.substr(begin, stop - begin);
+        fields.line = std::string_view(text_.data() + begin, stop - begin);  // begin <= stop <= the text's size
         fields.followed = stop < text_.size();
         fields.count = CountOf<kSet>(&Map::begins, begin, stop);
         fields.text = this;
@@ -340,7 +340,7 @@ inline std::optional<double> WholeNumber(std::string_view text) {
     return entry_detail::ReadNumber(text, value) ? std::optional<double>(value) : std::nullopt;
 }
 
-inline std::string_view EntryFields::operator[](std::size_t i) const {
+[[gnu::always_inline]] inline std::string_view EntryFields::operator[](std::size_t i) const {
     // A kept field lies in the line, ending by its stop: no bounds to check.
     return std::string_view(line.data() + start[i], text->FieldEnd(begin + start[i]) - begin - start[i]);
 }
