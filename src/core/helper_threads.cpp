@@ -1,6 +1,5 @@
 #include "core/helper_threads.h"
 
-#include <algorithm>
 #include <thread>
 #include <vector>
 

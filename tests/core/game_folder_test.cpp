@@ -9,6 +9,7 @@
 #include <mutex>
 #include <map>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/file_io.h"
@@ -362,31 +363,38 @@ TEST_F(GameFolderTest, EveryIdIsToldApartWhereverItIsKept) {
     EXPECT_FALSE(Warns(needs, "defined nowhere"));
 }
 
-// The buffers a reading reads with are kept for the next: a smaller folder read after a larger
-// one sees nothing of the larger one's bytes (its last line ends the file, without LF), and the
-// larger one read again gives what it gave first.
-TEST(GameFolder, EachReadingReadsOnlyItsOwnFiles) {
-    test::TempDir large, small;
+// A folder of 3,000 definitions and placements (and 500 TXD entries in its directory), and a
+// folder of one, whose last line ends the file without LF.
+void MakeLargeAndSmall(const std::filesystem::path& large, const std::filesystem::path& small) {
     std::string definitions = "objs\n", placements = "inst\n";
     for (int id = 1; id <= 3000; ++id) {
         definitions += std::to_string(id) + ", model" + std::to_string(id) + ", txd" + std::to_string(id % 50) + ", 1, 100, 0\n";
         placements += std::to_string(id) + ", m, " + std::to_string(id) + ".5, -" + std::to_string(id) + ", 0, 1, 1, 1, 0, 0, 0, 1\n";
     }
-    GameFolderBuilder(large.path())
+    GameFolderBuilder(large)
         .File("data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n")
         .File("data/a.ide", definitions + "end\n")
         .File("data/a.ipl", placements + "end\n")
         .File("data/object.dat", "seven, 1\n")
         .Directory("models/gta3.dir", std::vector<std::string>(500, "big.txd"));
-    GameFolderBuilder(small.path())
+    GameFolderBuilder(small)
         .File("data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n")
         .File("data/a.ide", "objs\n7, seven, t\nend\n")
         .File("data/a.ipl", "inst\n7, seven, 12, 34, 0, 1, 1, 1, 0, 0, 0, 1")
         .Directory("models/gta3.dir", {"one.txd"});
-    const auto same = [](const FolderNeeds& a, const FolderNeeds& b) {
-        return a.needs == b.needs && a.warnings == b.warnings && a.counts.inst == b.counts.inst &&
-               a.counts.ideFiles == b.counts.ideFiles && a.counts.iplFiles == b.counts.iplFiles && a.counts.archives == b.counts.archives;
-    };
+}
+
+bool SameNeeds(const FolderNeeds& a, const FolderNeeds& b) {
+    return a.needs == b.needs && a.warnings == b.warnings && a.counts.inst == b.counts.inst && a.counts.ideFiles == b.counts.ideFiles &&
+           a.counts.iplFiles == b.counts.iplFiles && a.counts.archives == b.counts.archives;
+}
+
+// The buffers a reading reads with are kept for the next: a smaller folder read after a larger
+// one sees nothing of the larger one's bytes, and the larger one read again gives what it gave
+// first.
+TEST(GameFolder, EachReadingReadsOnlyItsOwnFiles) {
+    test::TempDir large, small;
+    MakeLargeAndSmall(large.path(), small.path());
     const FolderNeeds first = ReadGameFolder(large.path());
     const FolderNeeds smallNeeds = ReadGameFolder(small.path());
     EXPECT_EQ(smallNeeds.counts.inst, 1);
@@ -396,8 +404,25 @@ TEST(GameFolder, EachReadingReadsOnlyItsOwnFiles) {
     EXPECT_EQ(Need(smallNeeds, "bounds", "east"), 200);
     EXPECT_EQ(Need(smallNeeds, "bounds", "south"), -100);
     EXPECT_EQ(first.counts.inst, 3000);
-    EXPECT_TRUE(same(ReadGameFolder(large.path()), first));
-    EXPECT_TRUE(same(ReadGameFolder(small.path()), smallNeeds));
+    EXPECT_TRUE(SameNeeds(ReadGameFolder(large.path()), first));
+    EXPECT_TRUE(SameNeeds(ReadGameFolder(small.path()), smallNeeds));
+}
+
+// Two readings at once (the window's, and the command line's in the same process, say) share
+// the kept helper threads and buffers: each still gives what it gives alone.
+TEST(GameFolder, TwoReadingsAtOnceEachGiveTheirOwn) {
+    test::TempDir large, small;
+    MakeLargeAndSmall(large.path(), small.path());
+    const FolderNeeds largeAlone = ReadGameFolder(large.path());
+    const FolderNeeds smallAlone = ReadGameFolder(small.path());
+    for (int round = 0; round < 10; ++round) {
+        bool largeSame = false, smallSame = false;
+        std::thread other([&] { largeSame = SameNeeds(ReadGameFolder(large.path()), largeAlone); });
+        for (int i = 0; i < 5; ++i) smallSame = SameNeeds(ReadGameFolder(small.path()), smallAlone);
+        other.join();
+        EXPECT_TRUE(largeSame) << "round " << round;
+        EXPECT_TRUE(smallSame) << "round " << round;
+    }
 }
 
 // A path that is not there, or a file, is named with its cause, as every other file is.

@@ -2,7 +2,6 @@
 // the same threads serve work after work, and work never waits behind other work.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
