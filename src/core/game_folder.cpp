@@ -409,6 +409,31 @@ private:
     std::atomic<bool> told_{false};
 };
 
+// Names inserted into a set a step late (NameSet::Prepare): each when the next is met, the last
+// at Finish, so that each one's slot is fetched from memory meanwhile. The names must stay
+// where they are until then (in the file being read).
+class InsertedAStepLate {
+public:
+    explicit InsertedAStepLate(NameSet& set) : set_(set) {}
+
+    void Insert(std::string_view name) {
+        Finish();
+        held_ = set_.Prepare(name);
+        holding_ = true;
+    }
+    void Finish() {
+        if (holding_) set_.Insert(held_);
+        holding_ = false;
+    }
+    // The name given last (none yet: empty).
+    std::string_view last() const { return held_.name; }
+
+private:
+    NameSet& set_;
+    NameSet::Prepared held_;
+    bool holding_ = false;
+};
+
 class FolderReader {
 public:
     explicit FolderReader(GameFiles& files) : files_(files) {
@@ -491,11 +516,11 @@ private:
 
     // The definitions of the IDE file in `file_`, on the path `kSet`: the ID, the model name and
     // the TXD name. Definitions in a row mostly share their TXD: the same name again needs no
-    // look-up. A new one is inserted at the next new one, or at the file's end.
+    // look-up; a new one is inserted a step late.
     template <Instructions kSet>
     [[gnu::always_inline]] void DefineEntries() {
         const GameFile& file = file_;
-        NameSet::Prepared lastTxd;
+        InsertedAStepLate txds(txds_);
         ForEachEntry<kSet, 3>(entries_, file, [&](Section section, const EntryFields& fields, int line) __attribute__((always_inline)) {
             if (section == Section::Inst) return;
             const std::int32_t id = IdOf(file, line, fields, 0);
@@ -505,12 +530,9 @@ private:
             if (!HasModelName(section)) return;
             highestId_ = std::max<std::int64_t>(highestId_, id);
             if (fields.size() > 1) kinds_.Define(id, dynamic_.Contains(fields[1]));
-            if (fields.size() > 2 && !SameBytes(fields[2], lastTxd.name)) {
-                if (!lastTxd.name.empty()) txds_.Insert(lastTxd);
-                lastTxd = txds_.Prepare(fields[2]);
-            }
+            if (fields.size() > 2 && !SameBytes(fields[2], txds.last())) txds.Insert(fields[2]);
         });
-        if (!lastTxd.name.empty()) txds_.Insert(lastTxd);
+        txds.Finish();
     }
     void DefineEntriesBaseline() { DefineEntries<Instructions::Baseline>(); }
     [[QUINDLE_WIDE_TARGET]] void DefineEntriesWide() { DefineEntries<Instructions::Wide>(); }
@@ -553,17 +575,13 @@ private:
             throw GameFolderError(file.shownName + ": the directory ends in a truncated entry (" +
                                   std::to_string(bytes.size()) + " bytes is no whole number of 32-byte entries)");
         }
-        // Each TXD inserted at the next (or at the end), its slot fetched meanwhile.
-        NameSet::Prepared lastTxd;
+        InsertedAStepLate txds(txds_);
         for (std::size_t at = 0; at < bytes.size(); at += kEntry) {
             const char* name = reinterpret_cast<const char*>(bytes.data() + at + 8);
             const std::string_view entry(name, static_cast<std::size_t>(std::find(name, name + kName, '\0') - name));
-            if (entry.size() > 4 && SameName(entry.substr(entry.size() - 4), ".txd")) {
-                if (!lastTxd.name.empty()) txds_.Insert(lastTxd);
-                lastTxd = txds_.Prepare(entry.substr(0, entry.size() - 4));
-            }
+            if (entry.size() > 4 && SameName(entry.substr(entry.size() - 4), ".txd")) txds.Insert(entry.substr(0, entry.size() - 4));
         }
-        if (!lastTxd.name.empty()) txds_.Insert(lastTxd);
+        txds.Finish();
     }
 
     static double OnHundredsOutside(double value, bool up) {
