@@ -6,6 +6,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <limits>
+#include <new>
+#include <stdexcept>
 
 #include "core/file_io_native.h"
 #include "core/path_text.h"
@@ -27,6 +30,8 @@ constexpr int kMaxLinkHops = 40;
 constexpr std::size_t kMaxWriteChunk = std::size_t{1} << 30;
 constexpr std::size_t kReadPiece = std::size_t{1} << 16;
 constexpr int kTemporaryAttempts = 100;
+// What ReadToEnd gives, besides 0 and an errno, for a file longer than it may read.
+constexpr int kReadTooLong = -1;
 
 bool IsDiskFull(int error) {
 #ifdef EDQUOT
@@ -148,12 +153,18 @@ int WriteAll(FileOps& ops, int fd, std::span<const std::uint8_t> bytes) {
 }
 
 // Reads from `fd` through `ops` to the end of the file into `bytes`, sized first for `expected`
-// bytes (only a hint: a longer file is read to its end): 0, or the errno, with `bytes` empty.
-int ReadToEnd(FileOps& ops, int fd, std::vector<std::uint8_t>& bytes, std::size_t expected) {
+// bytes (only a hint: a longer file is read to its end): 0, or the errno, with `bytes` empty. A file
+// that turns out longer than `most` bytes gives kReadTooLong, with `bytes` holding what was read:
+// the buffer never grows more than one byte past `most`, the byte that shows the file too long.
+int ReadToEnd(FileOps& ops, int fd, std::vector<std::uint8_t>& bytes, std::size_t expected,
+              std::size_t most = kAnyFileSize) {
     SizeForFile(bytes, expected);
     std::size_t filled = 0;
     for (;;) {
-        if (filled == bytes.size()) bytes.resize(bytes.size() + kReadPiece);
+        if (filled == bytes.size()) {
+            const std::size_t allowed = most - filled;  // filled <= most: a longer file has returned
+            bytes.resize(filled + (allowed < kReadPiece ? allowed + 1 : kReadPiece));
+        }
         const long count = ops.Read(fd, bytes.data() + filled, bytes.size() - filled);
         if (count < 0 && errno == EINTR) continue;
         if (count < 0) {
@@ -163,6 +174,10 @@ int ReadToEnd(FileOps& ops, int fd, std::vector<std::uint8_t>& bytes, std::size_
         }
         if (count == 0) break;
         filled += static_cast<std::size_t>(count);
+        if (filled > most) {
+            bytes.resize(filled);
+            return kReadTooLong;
+        }
     }
     bytes.resize(filled);
     return 0;
@@ -389,6 +404,8 @@ std::string PlainCause(const FileResult& result) {
         case FileFailure::ReadBackDiffers:
             return "the file " + file +
                    " did not hold what was written when it was read back: the disk or another program changed it";
+        case FileFailure::TooLarge:
+            return "the file " + file + " is too large to hold in memory";
         case FileFailure::Other:
             break;
     }
@@ -443,9 +460,11 @@ FileResult WriteWholeFile(const fs::path& path, std::span<const std::uint8_t> by
 
 void SizeForFile(std::vector<std::uint8_t>& bytes, std::size_t size) {
     if (bytes.capacity() < size) {
+        // Emptied first, the old bytes are not copied into the new room, and their memory is given
+        // back before the new room is asked for.
         bytes.clear();
         bytes.shrink_to_fit();
-        native::ReserveLargeBuffer(bytes, size);
+        bytes.reserve(size);
     }
     // The bytes a buffer already holds are read over, not zeroed first: a buffer used again for
     // the next file zeroes only the room it grows by.
@@ -454,36 +473,67 @@ void SizeForFile(std::vector<std::uint8_t>& bytes, std::size_t size) {
 
 namespace {
 
-FileResult ReadWholeFileInto(const fs::path& path, std::vector<std::uint8_t>& bytes) {
-    const int fd = native::OpenForReading(path);
-    if (fd < 0) {
-        const int error = errno;
-        FileResult result = SystemFailure("cannot read", path, error);
-        if (error == ENOENT) result.failure = FileFailure::Missing;
-        return result;
+FileResult NotARegularFile(const fs::path& path) {
+    return Failure(FileFailure::NotAFile, 0, path, "cannot read " + PathToUtf8(path) + ": it is not a regular file");
+}
+
+// `atLeast`: the file was found longer than `size` while it was read; its whole size is not known.
+FileResult TooLargeToRead(const fs::path& path, std::uint64_t size, bool atLeast) {
+    return Failure(FileFailure::TooLarge, 0, path,
+                   "cannot read " + PathToUtf8(path) + ": it is too large to hold in memory (" +
+                       (atLeast ? "at least " : "") + std::to_string(size) + " bytes)");
+}
+
+FileResult ReadWholeFileInto(const fs::path& path, std::vector<std::uint8_t>& bytes, std::size_t mostBytes) {
+    OpenFile file(native::OpenForReading(path));
+    if (file.fd < 0) {
+        const int error = errno != 0 ? errno : EIO;
+        if (error == ENOENT) return Failure(FileFailure::Missing, error, path, Describe("cannot read", path, error));
+        // Some things cannot be opened at all (a socket gives ENXIO): what they are is the cause
+        // the user needs, not the system's words for the open.
+        std::error_code ec;
+        const fs::file_status status = fs::status(path, ec);
+        if (!ec && fs::exists(status) && !fs::is_regular_file(status) && !fs::is_directory(status)) {
+            return NotARegularFile(path);
+        }
+        return SystemFailure("cannot read", path, error);
     }
     native::FileKind kind = native::FileKind::Other;
     std::uint64_t length = 0;
     errno = 0;
-    if (native::LookAtOpenFile(fd, kind, length) != 0 || kind != native::FileKind::Regular) {
-        const int error = errno;
-        native::CloseQuietly(fd);
-        if (kind == native::FileKind::Folder) return SystemFailure("cannot read", path, EISDIR);
-        if (error != 0) return SystemFailure("cannot read", path, error);
-        return Failure(FileFailure::NotAFile, 0, path, "cannot read " + PathToUtf8(path) + ": it is not a regular file");
+    if (native::LookAtOpenFile(file.fd, kind, length) != 0) {
+        return SystemFailure("cannot read", path, errno != 0 ? errno : EIO);
     }
-    // The size seen is only a hint: a file that grows meanwhile is read to its end. One byte more
-    // than the size shows the end without growing the buffer.
-    const int error = ReadToEnd(DefaultFileOps(), fd, bytes, static_cast<std::size_t>(length) + 1);
-    native::CloseQuietly(fd);
+    if (kind == native::FileKind::Folder) return SystemFailure("cannot read", path, EISDIR);
+    if (kind != native::FileKind::Regular) return NotARegularFile(path);
+    // Refused before any room is asked for.
+    if (length > mostBytes) return TooLargeToRead(path, length, false);
+
+    // The size seen is only a hint: a file that grows meanwhile is read to its end (or to the
+    // limit). One byte more than the size shows the end without growing the buffer.
+    const auto size = static_cast<std::size_t>(length);
+    const std::size_t expected = size < std::numeric_limits<std::size_t>::max() ? size + 1 : size;
+    int error = 0;
+    try {
+        error = ReadToEnd(DefaultFileOps(), file.fd, bytes, expected, mostBytes);
+    } catch (const std::bad_alloc&) {
+        error = kReadTooLong;
+    } catch (const std::length_error&) {
+        error = kReadTooLong;
+    }
+    // A failed allocation leaves `bytes` as it was before it: empty (the first room was refused) or
+    // holding what was read (a file that grew).
+    if (error == kReadTooLong) {
+        return TooLargeToRead(path, std::max<std::uint64_t>(length, bytes.size()), bytes.size() > length);
+    }
     if (error != 0) return SystemFailure("cannot read", path, error);
     return {};
 }
 
 }  // namespace
 
-FileResult ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes) {
-    FileResult read = ReadWholeFileInto(path, bytes);
+FileResult ReadWholeFile(const fs::path& path, std::vector<std::uint8_t>& bytes, std::size_t mostBytes) {
+    FileResult read = ReadWholeFileInto(path, bytes, mostBytes);
     if (!read) bytes.clear();
     return read;
 }

@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <limits>
 #include <span>
 #include <string>
 #include <vector>
@@ -46,6 +47,7 @@ enum class FileFailure {
     DiskFull,              // no space left on the disk, or the user's quota used up
     ReadOnlyDisk,          // the disk (or the mount) is read-only
     ReadBackDiffers,       // the file read back does not hold what was written
+    TooLarge,              // the file to read is larger than the reader allows, or than memory can hold
     Other,                 // anything else the system reports: see `error`
 };
 
@@ -90,14 +92,21 @@ FileResult WriteWholeFile(const std::filesystem::path& path, std::span<const std
 // a folder. The open of the executable asks this, so that work is not lost at the save.
 FileResult CheckWritable(const std::filesystem::path& path, FileOps& ops = DefaultFileOps());
 
-// Makes `bytes` `size` bytes long, to be filled with a file's contents: what it held is kept (and
-// read over), the room it grows by is zeroed; a large buffer is laid out so that its first
-// filling does not take a fault for every small page.
+// Makes `bytes` `size` bytes long, to be filled with a file's contents. A buffer with room enough
+// keeps what it held, to be read over (only the room it grows by is zeroed); one without is emptied
+// and given the room afresh, so that its old bytes are never copied. Throws as vector::reserve does.
 void SizeForFile(std::vector<std::uint8_t>& bytes, std::size_t size);
 
+// ReadWholeFile's default: any size that memory can hold.
+inline constexpr std::size_t kAnyFileSize = std::numeric_limits<std::size_t>::max();
+
 // Reads the whole file into `bytes`, using the room it already has (a reader of many files keeps
-// one buffer); on failure `bytes` is left empty.
-FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes);
+// one buffer); on failure `bytes` is left empty. Only a regular file is read: a folder, a FIFO, a
+// device or a socket is refused before anything is read from it, since a FIFO or a device may wait
+// for ever or never end. A file of more than `mostBytes` bytes (by its size when opened, or as it
+// grows while it is read) is refused as TooLarge, and so is one that memory cannot hold.
+FileResult ReadWholeFile(const std::filesystem::path& path, std::vector<std::uint8_t>& bytes,
+                         std::size_t mostBytes = kAnyFileSize);
 
 // The file's current bytes on disk copied to `backup` (through WriteWholeFile). A failure to read
 // `from` has a state of Unchanged: the backup was not touched.

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <vector>
 
 namespace quindle::native {
 
@@ -46,13 +45,10 @@ void StartWritingOut(int fd);
 
 unsigned ProcessId();
 
-// Reserves room for `size` bytes in the empty `bytes`, where the system can back it with big
-// pages: on a Linux virtual machine each small page touched for the first time costs
-// microseconds, and a 4.4 MB image has more than a thousand of them. Only a layout: the room is
-// there however the system takes the advice.
-void ReserveLargeBuffer(std::vector<std::uint8_t>& bytes, std::size_t size);
-
 // Reading: open, and tell the kind and length of the open file (FileOps::Read reads it).
+// The open never waits: a FIFO without a writer opens at once, to be refused by its kind.
+// LookAtOpenFile leaves a regular file ready to be read as usual (the POSIX open's non-blocking
+// flag taken off); anything else is only looked at, never read.
 enum class FileKind { Regular, Folder, Other };
 int OpenForReading(const std::filesystem::path& path);
 int LookAtOpenFile(int fd, FileKind& kind, std::uint64_t& length);

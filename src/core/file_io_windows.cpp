@@ -223,13 +223,12 @@ void StartWritingOut(int) {}
 
 unsigned ProcessId() { return static_cast<unsigned>(::GetCurrentProcessId()); }
 
-void ReserveLargeBuffer(std::vector<std::uint8_t>& bytes, std::size_t size) { bytes.reserve(size); }
-
 int OpenForReading(const std::filesystem::path& path) {
-    // Backup semantics let a folder be opened too, so that it is reported as one.
+    // Backup semantics let a folder be opened too, so that it is reported as one. The open never
+    // waits, even for a pipe or a console; and a pipe's server gets no right to act as this user.
     const HANDLE handle =
         ::CreateFileW(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+                      OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | SECURITY_SQOS_PRESENT | SECURITY_ANONYMOUS, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
     return Descriptor(handle, _O_RDONLY);
 }
@@ -237,13 +236,16 @@ int OpenForReading(const std::filesystem::path& path) {
 int LookAtOpenFile(int fd, FileKind& kind, std::uint64_t& length) {
     const HANDLE handle = HandleOf(fd);
     if (handle == INVALID_HANDLE_VALUE) return FailWith(ERROR_INVALID_HANDLE);
+    // A console (CON), a serial port or a pipe is no file on a disk, and a read from it may wait
+    // for ever; it is told apart first, as the file information below fails for some of them.
+    if (::GetFileType(handle) != FILE_TYPE_DISK) {
+        kind = FileKind::Other;
+        length = 0;
+        return 0;
+    }
     BY_HANDLE_FILE_INFORMATION info{};
     if (!::GetFileInformationByHandle(handle, &info)) return FailWith(::GetLastError());
-    if (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
-        kind = FileKind::Folder;
-    } else {
-        kind = ::GetFileType(handle) == FILE_TYPE_DISK ? FileKind::Regular : FileKind::Other;
-    }
+    kind = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ? FileKind::Folder : FileKind::Regular;
     length = (std::uint64_t{info.nFileSizeHigh} << 32) | info.nFileSizeLow;
     return 0;
 }

@@ -1,18 +1,26 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #ifndef _WIN32
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 #endif
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <future>
+#include <new>
 #include <set>
 #include <stdexcept>
 
 #include "core/file_io.h"
 #include "core/image.h"
+#include "core/windows_api.h"
 #include "support/failing_file_ops.h"
 #include "support/real_faults.h"
 #include "support/temp_dir.h"
@@ -41,6 +49,16 @@ std::set<std::string> Names(const fs::path& folder) {
 }
 
 fs::perms Permissions(const fs::path& path) { return fs::status(path).permissions(); }
+
+// AddressSanitizer ends the process on an allocation it cannot make, where the plain allocator
+// throws std::bad_alloc.
+#if defined(__SANITIZE_ADDRESS__)
+#define QUINDLE_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define QUINDLE_UNDER_ASAN 1
+#endif
+#endif
 
 #ifdef _WIN32
 #define SKIP_WITHOUT_SYMLINKS() GTEST_SKIP() << "making symbolic links needs a privilege on Windows"
@@ -200,6 +218,7 @@ TEST(PlainCause, NamesTheCauseAndTheFile) {
         {FileFailure::DiskFull, ENOSPC, "there is no space left on the disk that holds " + name},
         {FileFailure::ReadOnlyDisk, EROFS, "the disk that holds " + name + " is read-only"},
         {FileFailure::ReadBackDiffers, 0, "the file " + name + " did not hold what was written"},
+        {FileFailure::TooLarge, 0, "the file " + name + " is too large to hold in memory"},
         {FileFailure::Other, EIO, "the system reported an error for " + name + ": " + std::strerror(EIO)},
     };
     for (const auto& c : cases) {
@@ -432,8 +451,8 @@ TEST(ReadWholeFile, ReadsEveryByteOrReportsWhy) {
     }
 }
 
-// A buffer of 1 MiB or more is laid out in big pages: its room is rounded to them, and a buffer
-// that held a file before is filled again.
+// Sizes on either side of the half and whole 2 MiB marks, and of the game's own files, come back
+// exact, read into a fresh buffer and into one that held another file before.
 TEST(ReadWholeFile, FilesAroundTheBigPageSizesAreReadExactly) {
     constexpr std::size_t kBig = std::size_t{2} << 20;
     TempDir dir;
@@ -455,6 +474,181 @@ TEST(ReadWholeFile, FilesAroundTheBigPageSizesAreReadExactly) {
         EXPECT_TRUE(image.ImageData() == bytes);
     }
 }
+
+// A limit on the size: a file over it is refused, naming its size; one at it is read whole.
+TEST(ReadWholeFile, AFileOverTheLimitIsRefusedAndOneAtItIsRead) {
+    const struct {
+        std::size_t size;
+        std::size_t most;
+        bool read;
+    } cases[] = {
+        {1000, 999, false}, {1000, 1000, true}, {0, 0, true}, {70000, 65536, false}, {70000, 70001, true},
+    };
+    TempDir dir;
+    const fs::path path = dir / "paths.ipl";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.size) + " bytes, at most " + std::to_string(c.most));
+        const auto file = Pattern(c.size, 5);
+        WriteFileBytes(path, file);
+        std::vector<std::uint8_t> bytes = kNew;
+        const FileResult result = ReadWholeFile(path, bytes, c.most);
+        EXPECT_EQ(bool(result), c.read) << result.error;
+        if (c.read) {
+            EXPECT_EQ(bytes, file);
+            continue;
+        }
+        EXPECT_EQ(result.error, "cannot read " + path.string() + ": it is too large to hold in memory (" +
+                                    std::to_string(c.size) + " bytes)");
+        EXPECT_EQ(result.failure, FileFailure::TooLarge);
+        EXPECT_EQ(result.file, path);
+        EXPECT_TRUE(bytes.empty());
+    }
+}
+
+#ifdef __linux__
+// A file that says it is empty and then gives more (as Linux's /proc files do) is held to the limit
+// as it is read, not only by the size it told.
+TEST(ReadWholeFile, AFileThatGrowsPastTheLimitWhileReadIsRefused) {
+    const fs::path status = "/proc/self/status";
+    if (!fs::is_regular_file(status) || fs::file_size(status) != 0) GTEST_SKIP() << "no /proc file of size 0";
+    std::vector<std::uint8_t> bytes;
+    ASSERT_TRUE(ReadWholeFile(status, bytes));
+    ASSERT_GT(bytes.size(), 100u);
+
+    const FileResult refused = ReadWholeFile(status, bytes, 100);
+    EXPECT_EQ(refused.error,
+              "cannot read /proc/self/status: it is too large to hold in memory (at least 101 bytes)");
+    EXPECT_EQ(refused.failure, FileFailure::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+}
+#endif
+
+#ifndef _WIN32
+// A FIFO (with no writer, or with bytes waiting in it), a socket, a device and a folder: each is
+// refused by what it is, and nothing is read from it. The read runs on a thread of its own so that
+// an open or a read that waits fails the test instead of hanging it.
+TEST(ReadWholeFile, NeverReadsWhatIsNotARegularFile) {
+    TempDir dir;
+    const fs::path fifo = dir / "fifo";
+    const fs::path fed = dir / "fed-fifo";
+    const fs::path socket = dir / "socket";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0) << std::strerror(errno);
+    ASSERT_EQ(::mkfifo(fed.c_str(), 0600), 0) << std::strerror(errno);
+    // Linux opens a FIFO for reading and writing at once without waiting: the bytes stay in it
+    // until someone reads them.
+    int feeder = ::open(fed.c_str(), O_RDWR | O_NONBLOCK | O_CLOEXEC);
+    ASSERT_GE(feeder, 0) << std::strerror(errno);
+    ASSERT_EQ(::write(feeder, "abc", 3), 3);
+    const int listener = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    ASSERT_GE(listener, 0) << std::strerror(errno);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    ASSERT_LT(socket.native().size(), sizeof address.sun_path);
+    std::memcpy(address.sun_path, socket.c_str(), socket.native().size());
+    ASSERT_EQ(::bind(listener, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0) << std::strerror(errno);
+
+    const std::string notAFile = ": it is not a regular file";
+    const struct {
+        const char* what;
+        fs::path path;
+        std::string cause;
+    } cases[] = {
+        {"a FIFO with no writer", fifo, notAFile},
+        {"a FIFO with bytes in it", fed, notAFile},
+        {"a socket", socket, notAFile},
+        {"a character device", "/dev/null", notAFile},
+        {"a folder", dir.path(), std::string(": ") + std::strerror(EISDIR)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<std::uint8_t> bytes{1, 2, 3};
+        auto reading = std::async(std::launch::async, [&] { return ReadWholeFile(c.path, bytes); });
+        if (reading.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+            ADD_FAILURE() << "the read of " << c.path << " waits";
+            // Frees it: a writer that comes lets the open return, and once the last writer is gone
+            // a read finds the end.
+            if (c.path == fed) {
+                ::close(feeder);
+                feeder = -1;
+            }
+            const int writer = ::open(c.path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (writer >= 0) ::close(writer);
+        }
+        const FileResult result = reading.get();
+        EXPECT_FALSE(result);
+        EXPECT_EQ(result.error, "cannot read " + c.path.string() + c.cause);
+        EXPECT_EQ(result.failure, FileFailure::NotAFile);
+        EXPECT_EQ(result.file, c.path);
+        EXPECT_TRUE(bytes.empty());
+    }
+    // The bytes waiting in the FIFO are all still there.
+    if (feeder >= 0) {
+        char left[8] = {};
+        EXPECT_EQ(::read(feeder, left, sizeof left), 3);
+        EXPECT_STREQ(left, "abc");
+        ::close(feeder);
+    }
+    ::close(listener);
+}
+
+// A file far larger than memory (made sparse, so that it takes no room on the disk) is an error
+// that names it, never an exception: refused by its size under a limit, and by the allocation that
+// fails without one.
+TEST(ReadWholeFile, AFileTooLargeForMemoryIsAnErrorNotAnException) {
+    constexpr std::uint64_t kSize = std::uint64_t{40} << 30;
+    TempDir dir;
+    const fs::path path = dir / "huge.img";
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(fd, 0) << std::strerror(errno);
+    const bool made = ::ftruncate(fd, static_cast<off_t>(kSize)) == 0;
+    ::close(fd);
+    if (!made) GTEST_SKIP() << "the file system makes no file of 40 GB";
+    const std::string expected =
+        "cannot read " + path.string() + ": it is too large to hold in memory (" + std::to_string(kSize) + " bytes)";
+
+    std::vector<std::uint8_t> bytes{1, 2, 3};
+    const FileResult limited = ReadWholeFile(path, bytes, std::size_t{1} << 30);
+    EXPECT_EQ(limited.error, expected);
+    EXPECT_EQ(limited.failure, FileFailure::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+
+#ifdef QUINDLE_UNDER_ASAN
+    GTEST_SKIP() << "AddressSanitizer ends the process on an allocation it cannot make";
+#endif
+    // Where 40 GB can be had (a machine with more memory, or one that promises any amount), the
+    // read would fill it with zeros: only the limit above is tested there. A direct call of the
+    // allocation function, unlike a new-expression, is never left out by the compiler.
+    void* room = ::operator new(static_cast<std::size_t>(kSize), std::nothrow);
+    ::operator delete(room);
+    if (room != nullptr) GTEST_SKIP() << "this machine can allocate 40 GB";
+
+    bytes = {1, 2, 3};
+    FileResult unlimited;
+    EXPECT_NO_THROW(unlimited = ReadWholeFile(path, bytes));
+    EXPECT_EQ(unlimited.error, expected);
+    EXPECT_EQ(unlimited.failure, FileFailure::TooLarge);
+    EXPECT_TRUE(bytes.empty());
+}
+#else
+// A device name and a pipe open as a file does on Windows; each is refused by its kind before any
+// read, where asking for the file's information first failed with a vague input/output error.
+TEST(ReadWholeFile, NeverReadsADeviceOrAPipe) {
+    TempDir dir;
+    const std::wstring pipe = L"\\\\.\\pipe\\quindle-test-" + std::to_wstring(::GetCurrentProcessId());
+    const HANDLE server = ::CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
+                                             4096, 0, nullptr);
+    ASSERT_NE(server, INVALID_HANDLE_VALUE);
+    for (const fs::path& path : {fs::path("NUL"), dir / "NUL", fs::path(pipe)}) {
+        SCOPED_TRACE(path.string());
+        std::vector<std::uint8_t> bytes{1, 2, 3};
+        const FileResult result = ReadWholeFile(path, bytes);
+        EXPECT_EQ(result.error, "cannot read " + path.string() + ": it is not a regular file");
+        EXPECT_EQ(result.failure, FileFailure::NotAFile);
+        EXPECT_TRUE(bytes.empty());
+    }
+    ::CloseHandle(server);
+}
+#endif
 
 TEST(CopyWholeFile, CopiesTheBytesOnDiskOverAnyOldBackup) {
     TempDir dir;
