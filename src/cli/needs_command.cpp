@@ -1,5 +1,6 @@
 #include "cli/needs_command.h"
 
+#include <algorithm>
 #include <iomanip>
 #include <ostream>
 #include <sstream>
@@ -66,6 +67,47 @@ void PrintTable(std::ostream& out, const FolderNeeds& folder, const std::optiona
     }
 }
 
+// The limits no setting raises: the need, the game's limit, and whether the data goes past it.
+void PrintFixed(std::ostream& out, const FolderNeeds& folder) {
+    out << std::setw(30) << "fixed limit" << std::setw(10) << "need" << std::setw(10) << "limit" << "\n";
+    for (const FixedLimitRow& row : kFixedLimits) {
+        const std::int64_t need = folder.Fixed(row.limit);
+        out << std::setw(30) << row.meaning << std::setw(10) << need << std::setw(10) << row.most
+            << (need > row.most ? "over: no setting raises it" : "ok") << "\n";
+    }
+}
+
+// The warnings, alike ones (of one kind) together: the first few of each kind, then how many more.
+void PrintWarnings(std::ostream& out, const std::vector<FolderWarning>& warnings) {
+    constexpr std::size_t kShownOfAKind = 3;
+    if (warnings.empty()) return;
+    out << "warnings:\n";
+    std::vector<WarningKind> kinds;
+    for (const FolderWarning& warning : warnings) {
+        if (std::find(kinds.begin(), kinds.end(), warning.kind) == kinds.end()) kinds.push_back(warning.kind);
+    }
+    for (const WarningKind kind : kinds) {
+        std::size_t ofKind = 0;
+        for (const FolderWarning& warning : warnings) {
+            if (warning.kind != kind) continue;
+            if (++ofKind <= kShownOfAKind) out << "  " << warning.Shown() << "\n";
+        }
+        if (ofKind > kShownOfAKind) out << "  and " << ofKind - kShownOfAKind << " more like it\n";
+    }
+}
+
+Json FixedJson(const FolderNeeds& folder) {
+    Json json = Json::object();
+    for (const FixedLimitRow& row : kFixedLimits) json[row.key] = {{"need", folder.Fixed(row.limit)}, {"limit", row.most}};
+    return json;
+}
+
+Json WarningsJson(const std::vector<FolderWarning>& warnings) {
+    Json json = Json::array();
+    for (const FolderWarning& warning : warnings) json.push_back({{"file", warning.file}, {"line", warning.line}, {"text", warning.text}});
+    return json;
+}
+
 }  // namespace
 
 NeedsCommand::NeedsCommand(CLI::App& app, FileOps& fileOps) : fileOps_(fileOps) {
@@ -118,25 +160,27 @@ int NeedsCommand::Run(std::ostream& out, std::ostream& err) const {
             return kFileError;
         }
     }
-    for (const std::string& warning : folder.warnings) err << "quindle-cli: warning: " << warning << "\n";
     if (json_) {
         Json json{
             {"folder", folder_},
             {"needs", Keyed(folder, &AsNeeded)},
             {"profile", profile},
+            {"fixed", FixedJson(folder)},
             {"counts",
              {{"ide_files", folder.counts.ideFiles},
               {"ipl_files", folder.counts.iplFiles},
               {"archives", folder.counts.archives},
               {"inst", folder.counts.inst}}},
             {"executable", exe ? ShowJson(exe->path, exe->image, exe->values) : Json(nullptr)},
-            {"warnings", folder.warnings},
+            {"warnings", WarningsJson(folder.warnings)},
         };
         out << json.dump(2) << "\n";
     } else {
         out << "folder:      " << folder_ << "\n"
             << "executable:  " << (exe ? exe->path : std::string("none")) << "\n";
         PrintTable(out, folder, exe);
+        PrintFixed(out, folder);
+        PrintWarnings(out, folder.warnings);
         if (profileOut_) out << "profile written to " << *profileOut_ << "\n";
     }
     return kDone;

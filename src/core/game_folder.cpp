@@ -1,70 +1,85 @@
 #include "core/game_folder.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cerrno>
 #include <cmath>
-#include <cstdint>
 #include <cstring>
-#include <memory>
-#include <mutex>
-#include <set>
+#include <map>
 #include <string_view>
-#include <exception>
 #include <system_error>
 #include <unordered_map>
+#include <unordered_set>
 
-#include "core/entry_fields.h"
 #include "core/file_io.h"
-#include "core/helper_threads.h"
-#include "core/name_set.h"
+#include "core/game_lines.h"
 #include "core/path_text.h"
 
 namespace quindle {
+
+const std::array<FixedLimitRow, kFixedLimitCount> kFixedLimits{{
+    {FixedLimit::Hier, "hier", "hier models", 5},
+    {FixedLimit::Weapons, "weap", "weapon models", 37},
+    {FixedLimit::Peds, "peds", "ped models", 130},
+    {FixedLimit::Cars, "cars", "vehicle models", 110},
+    {FixedLimit::Archives, "archives", "archives", 8},
+    {FixedLimit::CollisionSlots, "col", "collision slots", 31},
+    {FixedLimit::ExtraModels, "extra_dff", "models without a definition", 256},
+    {FixedLimit::PathObjects, "path_objects", "path objects' placements", 1},
+}};
+
+std::string FolderWarning::Shown() const {
+    return line > 0 ? file + ": line " + std::to_string(line) + ": " + text : file + ": " + text;
+}
+
+std::vector<FixedLimitRow> FolderNeeds::FixedOver() const {
+    std::vector<FixedLimitRow> over;
+    for (const FixedLimitRow& row : kFixedLimits) {
+        if (Fixed(row.limit) > row.most) over.push_back(row);
+    }
+    return over;
+}
 
 namespace {
 
 namespace fs = std::filesystem;
 
-bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+// The game reads whole files into memory as a 32-bit program: nothing larger is one of its files.
+constexpr std::size_t kMostFileBytes = (std::size_t{1} << 31) - 1;
 
-std::string_view Trimmed(std::string_view text) {
-    while (!text.empty() && (IsBlank(text.front()) || text.front() == '\r')) text.remove_prefix(1);
-    while (!text.empty() && (IsBlank(text.back()) || text.back() == '\r')) text.remove_suffix(1);
-    return text;
+char FoldedByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool SameName(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldedByte(x) == FoldedByte(y); });
 }
 
-// The lines of a text file, LF or CR LF, each handed over with its number (from 1).
-template <typename OnLine>
-void ForEachLine(const std::vector<std::uint8_t>& bytes, OnLine onLine) {
-    const char* data = reinterpret_cast<const char*>(bytes.data());
-    std::size_t begin = 0;
-    int number = 0;
-    while (begin < bytes.size()) {
-        const void* found = std::memchr(data + begin, '\n', bytes.size() - begin);
-        const std::size_t end = found ? static_cast<std::size_t>(static_cast<const char*>(found) - data) : bytes.size();
-        std::string_view line(data + begin, end - begin);
-        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-        onLine(line, ++number);
-        begin = end + 1;
+// Names (models, TXDs, archive entries) compare with ASCII letter case ignored, as the game's do.
+struct FoldedHash {
+    using is_transparent = void;
+    std::size_t operator()(std::string_view name) const {
+        std::size_t hash = 14695981039346656037ull;  // FNV-1a
+        for (const char c : name) hash = (hash ^ static_cast<unsigned char>(FoldedByte(c))) * 1099511628211ull;
+        return hash;
     }
-}
+};
+struct FoldedEqual {
+    using is_transparent = void;
+    bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
+};
 
-// The words of a load-list line, separated by blanks.
-std::vector<std::string_view> Words(std::string_view line) {
-    std::vector<std::string_view> words;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (IsBlank(line[i]) || line[i] == '\r')) ++i;
-        const std::size_t start = i;
-        while (i < line.size() && !IsBlank(line[i]) && line[i] != '\r') ++i;
-        if (i > start) words.push_back(line.substr(start, i - start));
+class NameSet {
+public:
+    void Insert(std::string_view name) {
+        if (!names_.contains(name)) names_.emplace(name);
     }
-    return words;
-}
+    bool Contains(std::string_view name) const { return names_.contains(name); }
+    std::size_t size() const { return names_.size(); }
 
-// A name as the user's messages show it: printable ASCII kept, any other byte as \xNN.
-std::string Shown(std::string_view text) {
+private:
+    std::unordered_set<std::string, FoldedHash, FoldedEqual> names_;
+};
+
+// A name for messages: printable ASCII kept, any other byte as \xNN, at most 64 bytes.
+std::string Printable(std::string_view text) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     std::string shown;
     for (const char c : text.substr(0, 64)) {
@@ -81,511 +96,528 @@ std::string Shown(std::string_view text) {
     return shown;
 }
 
-enum class Section { None, Objs, Tobj, Weap, Hier, Cars, Peds, TwoDfx, Inst, Other };
-
-Section SectionNamed(std::string_view name) {
-    static constexpr std::pair<std::string_view, Section> kSections[] = {
-        {"objs", Section::Objs}, {"tobj", Section::Tobj}, {"weap", Section::Weap}, {"hier", Section::Hier},
-        {"cars", Section::Cars}, {"peds", Section::Peds}, {"2dfx", Section::TwoDfx}, {"inst", Section::Inst},
-    };
-    for (const auto& [text, section] : kSections) {
-        if (SameName(name, text)) return section;
-    }
-    return Section::Other;
+std::string_view View(const GameFile& file) {
+    return std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size());
 }
 
-bool HasModelName(Section s) { return s != Section::TwoDfx && s != Section::Inst && s != Section::Other && s != Section::None; }
+// Where something was defined: a file of the folder and its line, or the game itself.
+struct Place {
+    int file = -1;  // index into the reader's file names; -1: one of the game's own
+    int line = 0;
+};
 
-// A section header is a line holding one word only: a known section's name or any other word.
-bool IsSectionHeader(std::string_view line) {
-    const std::string_view t = Trimmed(line);
-    return !t.empty() && std::none_of(t.begin(), t.end(), [](char c) { return IsBlank(c) || c == ',' || c == '#'; });
-}
+// One definition's record: an ID defined again takes a record of its own.
+struct Model {
+    std::size_t nameAt = 0, nameSize = 0;  // in the reader's name store
+    Place place;
+    bool dynamic = false;
+};
 
-// Whether two names hold the same bytes; names of 8 to 16 bytes (most) compared as two
-// overlapping words, without a library call.
-[[gnu::always_inline]] inline bool SameBytes(std::string_view a, std::string_view b) {
-    if (a.size() != b.size()) return false;
-    if (a.size() < 8 || a.size() > 16) return a == b;
-    std::uint64_t a0 = 0, a1 = 0, b0 = 0, b1 = 0;
-    std::memcpy(&a0, a.data(), 8);
-    std::memcpy(&b0, b.data(), 8);
-    std::memcpy(&a1, a.data() + a.size() - 8, 8);
-    std::memcpy(&b1, b.data() + b.size() - 8, 8);
-    return ((a0 ^ b0) | (a1 ^ b1)) == 0;
-}
-
-enum class PlacedKind : std::uint8_t { Undefined, Static, Dynamic };
-
-// What a placed ID is, by the last definition of its model: a table for the IDs a game uses,
-// a map for any others.
-class PlacedKinds {
+// The record each ID stands for now: a table for the IDs a game uses, a map for any others.
+class IdIndex {
 public:
-    void Define(std::int32_t id, bool dynamic) {
-        const PlacedKind kind = dynamic ? PlacedKind::Dynamic : PlacedKind::Static;
-        if (id >= 0 && id < kTable) {
-            // Grown by halves at least (IDs mostly come in rising order, one more each time), never
-            // past the table's IDs: the others are looked up in the map.
-            const auto index = static_cast<std::size_t>(id);
-            const std::size_t grown = std::min<std::size_t>(kTable, table_.size() + table_.size() / 2);
-            if (table_.size() <= index) table_.resize(std::max(index + 1, grown), PlacedKind::Undefined);
-            table_[index] = kind;
-        } else {
-            others_[id] = kind;
-        }
+    static constexpr int kNone = -1;
+
+    int Find(std::int32_t id) const {
+        if (IsDense(id)) return static_cast<std::size_t>(id) < dense_.size() ? dense_[static_cast<std::size_t>(id)] : kNone;
+        const auto it = sparse_.find(id);
+        return it == sparse_.end() ? kNone : it->second;
     }
-    PlacedKind Of(std::int32_t id) const {
-        if (id >= 0 && static_cast<std::size_t>(id) < table_.size()) return table_[static_cast<std::size_t>(id)];
-        const auto it = others_.find(id);
-        return it == others_.end() ? PlacedKind::Undefined : it->second;
-    }
-
-private:
-    static constexpr std::int32_t kTable = 1 << 20;
-    std::vector<PlacedKind> table_;
-    std::unordered_map<std::int32_t, PlacedKind> others_;
-};
-
-[[noreturn, gnu::noinline, gnu::cold]] void Fail(const GameFile& file, int line, const std::string& why) {
-    throw GameFolderError(file.shownName + ": line " + std::to_string(line) + ": " + why);
-}
-
-// The messages of a field that is no number, built only when one is met.
-[[noreturn, gnu::noinline, gnu::cold]] void FailField(const GameFile& file, int line, const char* what, std::string_view field,
-                                                      const char* isNot) {
-    Fail(file, line, std::string(what) + " " + Shown(field) + " is not " + isNot);
-}
-
-[[gnu::always_inline]] inline std::int32_t IdOf(const GameFile& file, int line, const EntryFields& fields, std::size_t i) {
-    std::int32_t id = 0;
-    if (!fields.ReadInteger(i, id)) [[unlikely]] FailField(file, line, "the ID", fields[i], "an integer");
-    return id;
-}
-
-[[gnu::always_inline]] inline double NumberOf(const GameFile& file, int line, const EntryFields& fields, std::size_t i) {
-    double value = 0;
-    if (!fields.ReadNumber(i, value)) [[unlikely]] FailField(file, line, "the position", fields[i], "a number");
-    return value;
-}
-
-// The file `name` read into `file`; a file the load list names must be there.
-void Require(GameFiles& files, const std::string& name, GameFile& file) {
-    if (!files.Find(name, file)) throw GameFolderError(files.Missing(name));
-}
-
-// Every entry of the sections of `file`, with its line: its first kKeep fields kept. `entries`
-// holds the file's maps meanwhile.
-template <Instructions kSet, std::size_t kKeep, typename OnEntry>
-[[gnu::always_inline]] inline void ForEachEntry(EntryText& entries, const GameFile& file, OnEntry onEntry) {
-    entries.Read(std::string_view(reinterpret_cast<const char*>(file.bytes.data()), file.bytes.size()), kSet);
-    const std::string_view text = entries.text();
-    Section section = Section::None;
-    int number = 0;
-    for (std::size_t begin = 0, end = 0; begin < text.size(); begin = end + 1) {
-        const EntryText::Line line = entries.LineAt(begin);
-        end = line.end;
-        ++number;
-        // Nearly every line of a section is an entry that starts with its ID: it can be
-        // neither `end` nor blank, and goes straight to its fields.
-        if (section != Section::None && section != Section::Other && entry_detail::IsDigit(text[begin])) {
-            onEntry(section, entries.Split<kSet, kKeep>(begin, line.stop), number);
-            continue;
-        }
-        const std::string_view t = Trimmed(text.substr(begin, end - begin));
-        if (section == Section::None) {
-            if (IsSectionHeader(t)) section = SectionNamed(t);
-            continue;
-        }
-        if (SameName(t, "end")) {
-            section = Section::None;
-            continue;
-        }
-        if (section == Section::Other) continue;
-        const EntryFields fields = entries.Split<kSet, kKeep>(begin, line.stop);
-        if (!fields.empty()) onEntry(section, fields, number);
-    }
-}
-
-// What one IPL file places, and the extent of its placements. An IPL file needs the definitions
-// only to tell each placed ID's kind, so it is read apart from them: a file read before the
-// definitions are all read keeps its placed IDs in order, to be told apart at its turn; a file
-// read after them tells them apart at once. Warnings and undefined IDs keep the number of
-// placements before them, so that they are reported in the file's order.
-struct Placements {
-    std::size_t count = 0;
-    std::vector<std::int32_t> ids;  // kept only while the definitions were still being read
-    double statics = 0, dynamics = 0;
-    std::vector<std::pair<std::size_t, std::int32_t>> undefined;  // each such ID's first placement in the file
-    std::vector<std::pair<std::size_t, std::string>> warnings;
-    std::array<double, 2> low{HUGE_VAL, HUGE_VAL}, high{-HUGE_VAL, -HUGE_VAL};
-    std::exception_ptr error;  // why the file could not be read, if it could not
-};
-
-// The placement `at` of the file (placements before it) of `id`, told apart by the definitions.
-[[gnu::always_inline]] inline void TellApart(const PlacedKinds& kinds, std::int32_t id, std::size_t at, Placements& placed, std::set<std::int32_t>& seen) {
-    switch (kinds.Of(id)) {
-        case PlacedKind::Undefined:  // counted as static, as the game places it
-            if (seen.insert(id).second) placed.undefined.emplace_back(at, id);
-            ++placed.statics;
-            break;
-        case PlacedKind::Static: ++placed.statics; break;
-        case PlacedKind::Dynamic: ++placed.dynamics; break;
-    }
-}
-
-// The placements of `file` into `placed`, on the path `kSet`; told apart at once when `kinds`
-// holds all the definitions.
-template <Instructions kSet>
-[[gnu::always_inline]] inline void PlaceEntries(const GameFile& file, EntryText& entries, const PlacedKinds* kinds, Placements& placed) {
-    std::set<std::int32_t> seen;
-    // The ID, and x and y after an optional interior number.
-    ForEachEntry<kSet, 5>(entries, file, [&](Section section, const EntryFields& fields, int line) __attribute__((always_inline)) {
-        if (section != Section::Inst) return;
-        if (fields.size() != 12 && fields.size() != 13) {
-            placed.warnings.emplace_back(placed.count, file.shownName + ": line " + std::to_string(line) + ": an inst entry of " +
-                                                           std::to_string(fields.size()) + " fields read past");
+    void Set(std::int32_t id, int record) {
+        if (!IsDense(id)) {
+            sparse_[id] = record;
             return;
         }
-        const std::int32_t id = IdOf(file, line, fields, 0);
-        const std::size_t xAt = fields.size() == 13 ? 3 : 2;
-        const double x = NumberOf(file, line, fields, xAt);
-        const double y = NumberOf(file, line, fields, xAt + 1);
-        if (kinds) {
-            TellApart(*kinds, id, placed.count, placed, seen);
-        } else {
-            placed.ids.push_back(id);
-        }
-        ++placed.count;
-        placed.low = {std::min(placed.low[0], x), std::min(placed.low[1], y)};
-        placed.high = {std::max(placed.high[0], x), std::max(placed.high[1], y)};
-    });
-}
-
-void PlaceEntriesBaseline(const GameFile& file, EntryText& entries, const PlacedKinds* kinds, Placements& placed) {
-    PlaceEntries<Instructions::Baseline>(file, entries, kinds, placed);
-}
-
-[[QUINDLE_WIDE_TARGET]] void PlaceEntriesWide(const GameFile& file, EntryText& entries, const PlacedKinds* kinds, Placements& placed) {
-    PlaceEntries<Instructions::Wide>(file, entries, kinds, placed);
-}
-
-// The file's placements; told apart at once when `kinds` holds all the definitions.
-Placements ReadPlacements(GameFiles& files, const std::string& name, GameFile& file, EntryText& entries, const PlacedKinds* kinds) {
-    Placements placed;
-    Require(files, name, file);
-    if (ProcessorInstructions() == Instructions::Wide) {
-        PlaceEntriesWide(file, entries, kinds, placed);
-    } else {
-        PlaceEntriesBaseline(file, entries, kinds, placed);
+        const auto at = static_cast<std::size_t>(id);
+        if (dense_.size() <= at) dense_.resize(at + 1, kNone);
+        dense_[at] = record;
     }
-    return placed;
-}
-
-// What a thread reads a folder's files with: a file's bytes and its entries' maps; and, for the
-// thread that reads the definitions, the folder's name sets (emptied at each reading's start).
-struct ReadBuffers {
-    GameFile file;
-    EntryText entries;
-    NameSet dynamic, txds;
-};
-
-// The buffers of readings that ended, kept for the next (the window reads the folder at each
-// open): buffers taken afresh are mapped and zeroed page by page again, each time, some 50 pages
-// per reading, and the name sets' blocks as many again. Buffers grown past kMostKeptBytes or
-// kMostKeptNames (a mod's huge file, a folder of far more names than a game's) are let go.
-class KeptBuffers {
-public:
-    // The largest kept: the first to take is the reading's own thread, which reads the most
-    // (its buffers are not grown again and again, freed and mapped anew).
-    static std::unique_ptr<ReadBuffers> Take() {
-        {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            std::unique_ptr<ReadBuffers>* largest = nullptr;
-            for (std::unique_ptr<ReadBuffers>& kept : kept_) {
-                if (kept && (!largest || kept->file.bytes.capacity() > (*largest)->file.bytes.capacity())) largest = &kept;
-            }
-            if (largest) return std::move(*largest);
+    // Every ID with a record, lowest first.
+    template <typename OnId>
+    void ForEachRising(OnId onId) const {
+        auto sparse = sparse_.begin();
+        for (; sparse != sparse_.end() && sparse->first < 0; ++sparse) onId(sparse->first, sparse->second);
+        for (std::size_t id = 0; id < dense_.size(); ++id) {
+            if (dense_[id] != kNone) onId(static_cast<std::int32_t>(id), dense_[id]);
         }
-        return std::make_unique<ReadBuffers>();
-    }
-
-    // Never throws: room for a fixed number, the rest let go.
-    static void Keep(std::unique_ptr<ReadBuffers> buffers) {
-        if (buffers->file.bytes.capacity() > kMostKeptBytes || buffers->txds.size() > kMostKeptNames ||
-            buffers->dynamic.size() > kMostKeptNames) {
-            return;
-        }
-        const std::lock_guard<std::mutex> lock(mutex_);
-        for (std::unique_ptr<ReadBuffers>& kept : kept_) {
-            if (!kept) {
-                kept = std::move(buffers);
-                return;
-            }
-        }
+        for (; sparse != sparse_.end(); ++sparse) onId(sparse->first, sparse->second);
     }
 
 private:
-    static constexpr std::size_t kMostKeptBytes = std::size_t{8} << 20;
-    static constexpr std::size_t kMostKeptNames = std::size_t{1} << 16;  // a game has some 6,300 TXD names
-    static inline std::mutex mutex_;
-    static inline std::array<std::unique_ptr<ReadBuffers>, 16> kept_;
+    static constexpr std::int32_t kDense = 1 << 20;
+    static bool IsDense(std::int32_t id) { return id >= 0 && id < kDense; }
+
+    std::vector<int> dense_;
+    std::map<std::int32_t, int> sparse_;
 };
 
-// Buffers taken for as long as a thread reads.
-class BorrowedBuffers {
-public:
-    BorrowedBuffers() : buffers_(KeptBuffers::Take()) {}
-    ~BorrowedBuffers() { KeptBuffers::Keep(std::move(buffers_)); }
-    BorrowedBuffers(const BorrowedBuffers&) = delete;
-    BorrowedBuffers& operator=(const BorrowedBuffers&) = delete;
+enum class IdeSection { None, Objs, Tobj, Weap, Hier, Cars, Peds, Path, TwoDfx };
+enum class IplSection { None, Inst, Other };
 
-    GameFile& file() { return buffers_->file; }
-    EntryText& entries() { return buffers_->entries; }
-    NameSet& dynamic() { return buffers_->dynamic; }
-    NameSet& txds() { return buffers_->txds; }
-
-private:
-    std::unique_ptr<ReadBuffers> buffers_;
+struct SectionName {
+    std::string_view name;
+    int section;
 };
 
-// The IPL files read on the processor's other cores (by threads kept for the next reading)
-// while the caller reads the definitions; the caller takes the files left when it is done with
-// those. Each file's result or error is kept in its place, so that what is reported is what
-// reading them in turn reports.
-class PlacementReading final : public SharedWork {
-public:
-    PlacementReading(GameFiles& files, const std::vector<std::string>& names)
-        : files_(files), names_(names), results_(names.size()) {
-        const std::size_t cores = HelperThreads::Cores();
-        HelperThreads::Share(*this, std::min<std::size_t>(names.size(), cores > 1 ? cores - 1 : 0));
-    }
-
-    // A reading that ends early (a definition could not be read) stops the helpers.
-    ~PlacementReading() {
-        stopped_ = true;
-        WaitForHelpers();
-    }
-
-    // From now on each file's placements are told apart as it is read.
-    void DefinitionsRead(const PlacedKinds& kinds) {
-        kinds_ = &kinds;
-        told_.store(true, std::memory_order_release);
-    }
-
-    // The caller's share, read with its own buffers.
-    std::vector<Placements> Finish(GameFile& file, EntryText& entries) {
-        TakeFiles(file, entries);
-        WaitForHelpers();
-        return std::move(results_);
-    }
-
-    void Help() noexcept override {
-        try {
-            BorrowedBuffers buffers;
-            TakeFiles(buffers.file(), buffers.entries());
-        } catch (...) {
-            // no memory for buffers: the caller reads the files left
-        }
-    }
-
-private:
-    void TakeFiles(GameFile& file, EntryText& entries) {
-        for (std::size_t i = next_++; i < names_.size() && !stopped_; i = next_++) {
-            try {
-                const PlacedKinds* kinds = told_.load(std::memory_order_acquire) ? kinds_ : nullptr;
-                results_[i] = ReadPlacements(files_, names_[i], file, entries, kinds);
-            } catch (...) {
-                results_[i].error = std::current_exception();
-            }
-        }
-    }
-
-    GameFiles& files_;
-    const std::vector<std::string>& names_;
-    std::vector<Placements> results_;
-    std::atomic<std::size_t> next_{0};
-    std::atomic<bool> stopped_{false};
-    const PlacedKinds* kinds_ = nullptr;  // set before told_
-    std::atomic<bool> told_{false};
+constexpr SectionName kIdeSections[] = {
+    {"objs", static_cast<int>(IdeSection::Objs)}, {"tobj", static_cast<int>(IdeSection::Tobj)},
+    {"weap", static_cast<int>(IdeSection::Weap)}, {"hier", static_cast<int>(IdeSection::Hier)},
+    {"cars", static_cast<int>(IdeSection::Cars)}, {"peds", static_cast<int>(IdeSection::Peds)},
+    {"path", static_cast<int>(IdeSection::Path)}, {"2dfx", static_cast<int>(IdeSection::TwoDfx)},
+};
+constexpr SectionName kIplSections[] = {
+    {"inst", static_cast<int>(IplSection::Inst)}, {"zone", static_cast<int>(IplSection::Other)},
+    {"cull", static_cast<int>(IplSection::Other)}, {"pick", static_cast<int>(IplSection::Other)},
+    {"path", static_cast<int>(IplSection::Other)}, {"occl", static_cast<int>(IplSection::Other)},
 };
 
-// Names inserted into a set a step late (NameSet::Prepare): each when the next is met, the last
-// at Finish, so that each one's slot is fetched from memory meanwhile. The names must stay
-// where they are until then (in the file being read).
-class InsertedAStepLate {
-public:
-    explicit InsertedAStepLate(NameSet& set) : set_(set) {}
-
-    void Insert(std::string_view name) {
-        Finish();
-        held_ = set_.Prepare(name);
-        holding_ = true;
+// The section a line outside any starts: its first four bytes name it, whatever follows. 0: none.
+template <std::size_t N>
+int SectionStartedBy(std::string_view line, const SectionName (&sections)[N]) {
+    for (const SectionName& s : sections) {
+        if (StartsWith(line, s.name)) return s.section;
     }
-    void Finish() {
-        if (holding_) set_.Insert(held_);
-        holding_ = false;
-    }
-    // The name given last (none yet: empty).
-    std::string_view last() const { return held_.name; }
+    return 0;
+}
 
-private:
-    NameSet& set_;
-    NameSet::Prepared held_;
-    bool holding_ = false;
+bool EndsSection(std::string_view line) { return StartsWith(line, "end"); }
+
+// The load lists' keywords the game acts on, or reads past: upper case, matched as a prefix.
+enum class Keyword { Exit, Ide, Ipl, TexDiction, CdImage, ReadPast };
+
+struct KeywordName {
+    std::string_view prefix;
+    Keyword keyword;
+    std::size_t pathAt;  // where the path starts, for the keywords that name a file
 };
+
+constexpr KeywordName kKeywords[] = {
+    {"EXIT", Keyword::Exit, 0},          {"IDE", Keyword::Ide, 4},          {"IPL", Keyword::Ipl, 4},
+    {"TEXDICTION", Keyword::TexDiction, 11}, {"CDIMAGE", Keyword::CdImage, 8}, {"IMAGEPATH", Keyword::ReadPast, 0},
+    {"COLFILE", Keyword::ReadPast, 0},   {"MODELFILE", Keyword::ReadPast, 0}, {"HIERFILE", Keyword::ReadPast, 0},
+    {"SPLASH", Keyword::ReadPast, 0},     {"MAPZONE", Keyword::ReadPast, 0},
+};
+
+// The file a load-list line names: the rest of its text from `at`, trailing blanks dropped as
+// Windows drops them.
+std::string PathFrom(const std::string& text, std::size_t at) {
+    std::string path = at < text.size() ? text.substr(at) : std::string();
+    while (!path.empty() && path.back() == ' ') path.pop_back();
+    return path;
+}
+
+// An archive's directory: its path with the text after the last dot replaced by DIR.
+std::optional<std::string> DirectoryOf(const std::string& archive) {
+    const auto dot = archive.rfind('.');
+    if (dot == std::string::npos) return std::nullopt;
+    return archive.substr(0, dot + 1) + "DIR";
+}
+
+struct Archive {
+    std::string path;  // as listed
+    std::string list;  // the load list that adds it, and its line (none for gta3.img)
+    int line = 0;
+    bool read = false;
+};
+
+struct Bounds {
+    double lowX = HUGE_VAL, lowY = HUGE_VAL, highX = -HUGE_VAL, highY = -HUGE_VAL;
+    bool any = false;
+
+    void Take(double x, double y) {
+        lowX = std::min(lowX, x);
+        highX = std::max(highX, x);
+        lowY = std::min(lowY, y);
+        highY = std::max(highY, y);
+        any = true;
+    }
+};
+
+double OnHundredsOutside(double value, bool up) {
+    return 100 * (up ? std::ceil((value + 100) / 100) : std::floor((value - 100) / 100));
+}
+
+// The game's own, held before any file is read.
+constexpr std::int32_t kOwnFirstId = 240;
+constexpr int kOwnObjects = 8;
+constexpr std::string_view kOwnTxds[] = {"fonts", "hud", "skin", "splash", "frontend1", "frontend2", "generic", "particle"};
+constexpr std::int32_t kLowestIds = kOwnFirstId + kOwnObjects;  // the IDs need holds the game's own
+
+// A path group: a header and 12 node lines.
+constexpr int kPathNodeLines = 12;
+constexpr std::int32_t kPathObjectIds = 4500;
 
 class FolderReader {
 public:
     explicit FolderReader(GameFiles& files) : files_(files) {
-        // Kept from the reading before: only their room is this reading's.
-        dynamic_.Clear();
-        txds_.Clear();
+        for (int i = 0; i < kOwnObjects; ++i) Define(kOwnFirstId + i, {}, "generic", Place{});
+        objs_ = kOwnObjects;
+        for (const std::string_view txd : kOwnTxds) txds_.Insert(txd);
+        cols_.Insert("generic");
+        archives_.push_back({"models/gta3.img", {}, 0, false});
     }
 
     FolderNeeds Read() {
-        archives_.push_back("models/gta3.img");
         ReadLoadList("data/default.dat", false);
         ReadLoadList("data/gta_vc.dat", true);
-        ReadObjectDat();
-        PlacementReading placements(files_, ipls_);
-        for (const std::string& ide : ides_) ReadIde(ide);
-        placements.DefinitionsRead(kinds_);
-        for (const std::string& archive : archives_) ReadArchiveDirectory(archive);
-        for (Placements& placed : placements.Finish(file_, entries_)) Place(placed);
+        WarnOfArchivesNeverRead();
         return Needs();
     }
 
 private:
+    // --- the load lists
+
     void ReadLoadList(const std::string& name, bool required) {
-        if (!files_.Find(name, file_)) {
+        GameFile list;
+        if (!files_.Find(name, list)) {
             if (required) throw GameFolderError(files_.Missing(name));
-            warnings_.push_back(name + " is missing: read as empty");
+            Warn(WarningKind::MissingFile, name, 0, "missing: read as empty");
             return;
         }
-        ForEachLine(file_.bytes, [&](std::string_view line, int) {
-            const std::vector<std::string_view> words = Words(line);
-            if (words.empty() || words.front().front() == '#') return;
-            const std::string keyword = Lowered(words.front());
-            const std::string argument = words.size() > 1 ? std::string(words[1]) : std::string();
-            if (keyword == "ide") {
-                ides_.push_back(argument);
-            } else if (keyword == "ipl") {
-                ipls_.push_back(argument);
-            } else if (keyword == "texdiction") {
-                std::string stem = Lowered(argument);
-                std::replace(stem.begin(), stem.end(), '\\', '/');
-                stem = stem.substr(stem.rfind('/') == std::string::npos ? 0 : stem.rfind('/') + 1);
-                if (const auto dot = stem.rfind('.'); dot != std::string::npos) stem.resize(dot);
-                txds_.Insert(stem);
-            } else if (keyword == "cdimage") {
-                archives_.push_back(argument);
-            } else if (keyword != "colfile" && keyword != "modelfile" && keyword != "hierfile" && keyword != "splash" &&
-                       keyword != "mapzone") {
-                warnings_.push_back(name + ": unknown keyword " + Shown(words.front()) + " read past");
+        bool objectsRead = false;
+        bool exited = false;
+        ForEachGameLine(View(list), LineEnds::Text, [&](std::string_view line, int number) {
+            if (exited) return;
+            const std::string text = TextOf(line);
+            const KeywordName* keyword = KeywordOf(text);
+            if (!keyword) {
+                Warn(WarningKind::UnknownLine, name, number, Printable(text.substr(0, text.find(' '))) + " is no line the game knows: ignored");
+                return;
+            }
+            switch (keyword->keyword) {
+                case Keyword::Exit: exited = true; break;
+                case Keyword::Ide: ReadIde(ListedPath(list, number, text, *keyword)); break;
+                case Keyword::Ipl:
+                    if (!objectsRead) {
+                        ReadObjectsAndArchives();
+                        objectsRead = true;
+                    }
+                    ReadIpl(ListedPath(list, number, text, *keyword));
+                    break;
+                case Keyword::CdImage: archives_.push_back({ListedPath(list, number, text, *keyword), name, number, false}); break;
+                case Keyword::TexDiction:  // merged into the generic dictionary: no slot, nothing read
+                case Keyword::ReadPast: break;
             }
         });
     }
 
-    void ReadObjectDat() {
-        if (!files_.Find("data/object.dat", file_)) {
-            warnings_.push_back("data/object.dat is missing: read as empty");
+    static const KeywordName* KeywordOf(std::string_view text) {
+        for (const KeywordName& k : kKeywords) {
+            if (StartsWith(text, k.prefix)) return &k;
+        }
+        return nullptr;
+    }
+
+    static std::string ListedPath(const GameFile& list, int number, const std::string& text, const KeywordName& keyword) {
+        std::string path = PathFrom(text, keyword.pathAt);
+        if (path.empty()) Fail(list.shownName, number, std::string(keyword.prefix) + " names no file");
+        return path;
+    }
+
+    // At a list's first IPL line: object.dat, then every archive's directory added so far, last
+    // added first; what they tell applies to the models defined by now.
+    void ReadObjectsAndArchives() {
+        objectsReadOnce_ = true;
+        const std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual> models = ModelsByName();
+        ReadObjectDat(models);
+        for (auto archive = archives_.rbegin(); archive != archives_.rend(); ++archive) ReadArchiveDirectory(*archive, models);
+    }
+
+    // Each model name defined now, with the record of the lowest ID that has it (the one the
+    // game's search by name finds first).
+    std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual> ModelsByName() const {
+        std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual> models;
+        models.reserve(records_.size());
+        ids_.ForEachRising([&](std::int32_t, int record) {
+            const Model& model = records_[static_cast<std::size_t>(record)];
+            if (model.nameSize > 0) models.emplace(std::string_view(names_).substr(model.nameAt, model.nameSize), record);
+        });
+        return models;
+    }
+
+    // object.dat: entries from its start, blank and `;` comment lines between them skipped; a `*`
+    // anywhere ends it. An entry's first word names a model that is then dynamic.
+    void ReadObjectDat(const std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual>& models) {
+        GameFile file;
+        if (!files_.Find("data/object.dat", file)) {
+            if (!objectDatMissingTold_) Warn(WarningKind::MissingFile, "data/object.dat", 0, "missing: read as empty");
+            objectDatMissingTold_ = true;
             return;
         }
         bool ended = false;
-        ForEachLine(file_.bytes, [&](std::string_view line, int) {
-            const std::string_view t = Trimmed(line);
-            if (ended || t.empty() || t.front() == ';' || t.front() == '#') return;
-            if (t.front() == '*') {
-                ended = true;
-                return;
-            }
-            const auto end = t.find_first_of(", \t");
-            dynamic_.Insert(t.substr(0, end));
-        });
+        ForEachGameLine(View(file), LineEnds::Text, [&](std::string_view line, int) {
+            if (ended) return;
+            const std::string_view text = line.substr(0, line.find('\0'));
+            ended = text.find('*') != std::string_view::npos;
+            if (text.front() == ';' || text.front() == '*') return;
+            std::string_view name;
+            GameFields(text).Word(name);
+            if (const auto model = models.find(name); model != models.end()) records_[static_cast<std::size_t>(model->second)].dynamic = true;
+        }, HashLines::Kept);
     }
+
+    void ReadArchiveDirectory(Archive& archive, const std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual>& models) {
+        const std::optional<std::string> directory = DirectoryOf(archive.path);
+        if (!directory) {
+            throw GameFolderError(archive.list + ": line " + std::to_string(archive.line) + ": the archive " +
+                                  Printable(archive.path) + " has no dot, so no directory of it can be named");
+        }
+        GameFile file;
+        Require(*directory, file);
+        constexpr std::size_t kEntry = 32;
+        if (file.bytes.size() % kEntry != 0) {
+            throw GameFolderError(file.shownName + ": the directory ends in a truncated entry (" + std::to_string(file.bytes.size()) +
+                                  " bytes is no whole number of 32-byte entries)");
+        }
+        if (!archive.read) ++counts_.archives;
+        archive.read = true;
+        for (std::size_t at = 0; at < file.bytes.size(); at += kEntry) ReadDirectoryEntry(View(file).substr(at + 8, 24), models);
+    }
+
+    // One entry's name, of which the game reads at most 23 bytes: cut at its first dot, the three
+    // bytes after the dot its kind.
+    void ReadDirectoryEntry(std::string_view field, const std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual>& models) {
+        constexpr std::size_t kMostNameBytes = 23;
+        constexpr std::size_t kLastDot = 20;
+        std::string_view name = field.substr(0, kMostNameBytes);
+        name = name.substr(0, name.find('\0'));
+        const auto dot = name.find('.');
+        if (dot == std::string_view::npos || dot > kLastDot) return;
+        const std::string_view stem = name.substr(0, dot);
+        const std::string_view kind = name.substr(dot + 1);
+        if (kind.size() < 3) return;
+        if (SameName(kind.substr(0, 3), "txd")) {
+            txds_.Insert(stem);
+        } else if (SameName(kind.substr(0, 3), "col")) {
+            cols_.Insert(stem);
+        } else if (SameName(kind.substr(0, 3), "dff") && !models.contains(stem)) {
+            ++extraModels_;
+        }
+    }
+
+    void WarnOfArchivesNeverRead() {
+        for (const Archive& archive : archives_) {
+            if (archive.read) continue;
+            if (!objectsReadOnce_) {
+                Warn(WarningKind::ArchiveNeverRead, archive.list.empty() ? "data/gta_vc.dat" : archive.list, archive.line,
+                     Printable(archive.path) + ": no load list has an IPL line, so the game never reads its directory (nor object.dat)");
+            } else {
+                Warn(WarningKind::ArchiveNeverRead, archive.list, archive.line,
+                     Printable(archive.path) + " is added after the first IPL line: the game never reads its directory");
+            }
+        }
+    }
+
+    // --- IDE files: the definitions
 
     void ReadIde(const std::string& name) {
-        Require(files_, name, file_);
+        GameFile file;
+        Require(name, file);
         ++counts_.ideFiles;
-        if (ProcessorInstructions() == Instructions::Wide) {
-            DefineEntriesWide();
-        } else {
-            DefineEntriesBaseline();
-        }
-    }
-
-    // The definitions of the IDE file in `file_`, on the path `kSet`: the ID, the model name and
-    // the TXD name. Definitions in a row mostly share their TXD: the same name again needs no
-    // look-up; a new one is inserted a step late.
-    template <Instructions kSet>
-    [[gnu::always_inline]] void DefineEntries() {
-        const GameFile& file = file_;
-        InsertedAStepLate txds(txds_);
-        ForEachEntry<kSet, 3>(entries_, file, [&](Section section, const EntryFields& fields, int line) __attribute__((always_inline)) {
-            if (section == Section::Inst) return;
-            const std::int32_t id = IdOf(file, line, fields, 0);
-            if (section == Section::Objs) ++objs_;
-            if (section == Section::Tobj) ++tobj_;
-            if (section == Section::TwoDfx) ++twoDfx_;
-            if (!HasModelName(section)) return;
-            highestId_ = std::max<std::int64_t>(highestId_, id);
-            if (fields.size() > 1) kinds_.Define(id, dynamic_.Contains(fields[1]));
-            if (fields.size() > 2 && !SameBytes(fields[2], txds.last())) txds.Insert(fields[2]);
+        const int fileIndex = FileIndex(name);
+        IdeSection section = IdeSection::None;
+        int pathLine = -1;  // the line of the path group being read: -1 its header, then 0 to 11
+        std::int32_t pathType = 0, pathId = 0;
+        ForEachGameLine(View(file), LineEnds::Binary, [&](std::string_view line, int number) {
+            if (section == IdeSection::None) {
+                section = static_cast<IdeSection>(SectionStartedBy(line, kIdeSections));
+                if (section == IdeSection::None) IgnoredLine(name, number, line);
+                return;
+            }
+            if (EndsSection(line)) {
+                section = IdeSection::None;
+                return;
+            }
+            GameFields fields(line);
+            const Place place{fileIndex, number};
+            switch (section) {
+                case IdeSection::Objs:
+                case IdeSection::Tobj: ReadObject(section, fields, file, name, place); break;
+                case IdeSection::Weap:
+                case IdeSection::Hier:
+                case IdeSection::Cars:
+                case IdeSection::Peds: ReadModel(section, fields, file, name, place); break;
+                case IdeSection::Path: ReadPathLine(fields, file, number, pathLine, pathType, pathId); break;
+                case IdeSection::TwoDfx: ++twoDfx_; break;
+                case IdeSection::None: break;
+            }
         });
-        txds.Finish();
     }
-    void DefineEntriesBaseline() { DefineEntries<Instructions::Baseline>(); }
-    [[QUINDLE_WIDE_TARGET]] void DefineEntriesWide() { DefineEntries<Instructions::Wide>(); }
 
-    // One IPL file's placements, in their turn after the files before it.
-    void Place(Placements& placed) {
-        if (placed.error) std::rethrow_exception(placed.error);
-        std::set<std::int32_t> seen;
-        for (std::size_t at = 0; at < placed.ids.size(); ++at) TellApart(kinds_, placed.ids[at], at, placed, seen);
+    static const char* NameOf(IdeSection section) {
+        for (const SectionName& s : kIdeSections) {
+            if (s.section == static_cast<int>(section)) return s.name.data();
+        }
+        return "";
+    }
+
+    // objs, tobj: ID, model, TXD and one integer, or the game drops the entry.
+    void ReadObject(IdeSection section, GameFields& fields, const GameFile& file, const std::string& name, Place place) {
+        std::int32_t id = 0, flags = 0;
+        std::string_view model, txd;
+        const int read = fields.Integer(id) ? fields.Word(model) ? fields.Word(txd) ? fields.Integer(flags) ? 4 : 3 : 2 : 1 : 0;
+        FailOnTooLarge(fields, file, place.line);
+        if (read < 4) {
+            Warn(WarningKind::DroppedEntry, name, place.line,
+                 std::string(NameOf(section)) + " entry of " + std::to_string(read) + " fields (the game needs 4): dropped");
+            return;
+        }
+        ++(section == IdeSection::Objs ? objs_ : tobj_);
+        Define(id, model, txd, place);
+    }
+
+    // weap, hier, cars, peds: ID, model and TXD, or the entry is left out.
+    void ReadModel(IdeSection section, GameFields& fields, const GameFile& file, const std::string& name, Place place) {
+        std::int32_t id = 0;
+        std::string_view model, txd;
+        const int read = fields.Integer(id) ? fields.Word(model) ? fields.Word(txd) ? 3 : 2 : 1 : 0;
+        FailOnTooLarge(fields, file, place.line);
+        if (read < 3) {
+            Warn(WarningKind::DroppedEntry, name, place.line,
+                 std::string(NameOf(section)) + " entry of " + std::to_string(read) + " fields (the game needs 3): left out");
+            return;
+        }
+        switch (section) {
+            case IdeSection::Weap: ++fixed_[static_cast<std::size_t>(FixedLimit::Weapons)]; break;
+            case IdeSection::Hier: ++fixed_[static_cast<std::size_t>(FixedLimit::Hier)]; break;
+            case IdeSection::Cars: ++fixed_[static_cast<std::size_t>(FixedLimit::Cars)]; break;
+            default: ++fixed_[static_cast<std::size_t>(FixedLimit::Peds)]; break;
+        }
+        Define(id, model, txd, place);
+    }
+
+    // A path group's header (type, ID, name) makes its ID a path object when the type is 0 to 2,
+    // the ID under 4500 and the group's first node line's first integer not 0. The group's count
+    // runs on across sections, as the game's does within a file.
+    void ReadPathLine(GameFields& fields, const GameFile& file, int number, int& pathLine, std::int32_t& type, std::int32_t& id) {
+        if (pathLine < 0) {
+            if (!fields.Integer(type) || !fields.Integer(id)) type = -1;
+            FailOnTooLarge(fields, file, number);
+            pathLine = 0;
+            return;
+        }
+        if (pathLine == 0) {
+            std::int32_t nodeType = 0;
+            const bool read = fields.Integer(nodeType);
+            FailOnTooLarge(fields, file, number);
+            if (read && nodeType != 0 && type >= 0 && type <= 2 && id >= 0 && id < kPathObjectIds) pathObjects_.insert(id);
+        }
+        if (++pathLine == kPathNodeLines) pathLine = -1;
+    }
+
+    void Define(std::int32_t id, std::string_view model, std::string_view txd, Place place) {
+        if (const int earlier = ids_.Find(id); earlier != IdIndex::kNone) {
+            const Place& before = records_[static_cast<std::size_t>(earlier)].place;
+            const std::string where = before.file < 0 ? "one of the game's own objects"
+                                                     : "defined before at " + fileNames_[static_cast<std::size_t>(before.file)] +
+                                                           ": line " + std::to_string(before.line);
+            Warn(WarningKind::DefinedAgain, fileNames_[static_cast<std::size_t>(place.file)], place.line,
+                 "ID " + std::to_string(id) + " is defined again (" + where + "): this definition counts from here on");
+        }
+        ids_.Set(id, static_cast<int>(records_.size()));
+        records_.push_back({names_.size(), model.size(), place, false});
+        names_.append(model);
+        highestId_ = std::max<std::int64_t>(highestId_, id);
+        // Definitions in a row mostly share their TXD: the same name again is no new slot.
+        if (!SameName(txd, lastTxd_)) {
+            txds_.Insert(txd);
+            lastTxd_.assign(txd);
+        }
+    }
+
+    // --- IPL files: the placements
+
+    void ReadIpl(const std::string& name) {
+        GameFile file;
+        Require(name, file);
         ++counts_.iplFiles;
-        counts_.inst += static_cast<int>(placed.count);
-        static_ += placed.statics;
-        dynamic_count_ += placed.dynamics;
-        low_ = {std::min(low_[0], placed.low[0]), std::min(low_[1], placed.low[1])};
-        high_ = {std::max(high_[0], placed.high[0]), std::max(high_[1], placed.high[1])};
-        // A warning comes before the placement it precedes; an undefined ID is named once, at its
-        // first placement in the folder.
-        auto warning = placed.warnings.begin();
-        for (const auto& [at, id] : placed.undefined) {
-            for (; warning != placed.warnings.end() && warning->first <= at; ++warning) warnings_.push_back(warning->second);
-            if (undefined_.insert(id).second) warnings_.push_back("ID " + std::to_string(id) + " is placed but defined nowhere");
-        }
-        for (; warning != placed.warnings.end(); ++warning) warnings_.push_back(warning->second);
+        IplSection section = IplSection::None;
+        ForEachGameLine(View(file), LineEnds::Binary, [&](std::string_view line, int number) {
+            if (section == IplSection::None) {
+                section = static_cast<IplSection>(SectionStartedBy(line, kIplSections));
+                if (section == IplSection::None) IgnoredLine(name, number, line);
+                return;
+            }
+            if (EndsSection(line)) {
+                section = IplSection::None;
+            } else if (section == IplSection::Inst) {
+                ReadPlacement(file, name, number, line);
+            }
+        });
     }
 
-    void ReadArchiveDirectory(const std::string& archive) {
-        std::string dir = archive;
-        std::replace(dir.begin(), dir.end(), '\\', '/');
-        const auto slash = dir.rfind('/');
-        const auto dot = dir.rfind('.');
-        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) dir.resize(dot);
-        dir += ".dir";
-        Require(files_, dir, file_);
-        const GameFile& file = file_;
-        ++counts_.archives;
-        const std::vector<std::uint8_t>& bytes = file.bytes;
-        constexpr std::size_t kEntry = 32;
-        constexpr std::size_t kName = 24;
-        if (bytes.size() % kEntry != 0) {
-            throw GameFolderError(file.shownName + ": the directory ends in a truncated entry (" +
-                                  std::to_string(bytes.size()) + " bytes is no whole number of 32-byte entries)");
+    // An inst entry: ID, model, then 11 numbers (interior, x, y, z, scale, rotation), or, when
+    // fewer than 13 fields are read, 10 (x, y, z, ...). One that reads neither is dropped; one of
+    // an ID not defined by now places nothing.
+    void ReadPlacement(const GameFile& file, const std::string& name, int number, std::string_view line) {
+        GameFields fields(line);
+        std::int32_t id = 0;
+        std::string_view model;
+        std::array<float, 3> first{};  // the first three numbers: interior, x, y or x, y, z
+        int read = fields.Integer(id) ? fields.Word(model) ? 2 : 1 : 0;
+        int numbers = 0;
+        if (read == 2) {
+            for (; numbers < 11 && fields.Number(numbers < 3 ? &first[static_cast<std::size_t>(numbers)] : nullptr); ++numbers) {
+            }
+            read += numbers;
         }
-        InsertedAStepLate txds(txds_);
-        for (std::size_t at = 0; at < bytes.size(); at += kEntry) {
-            const char* name = reinterpret_cast<const char*>(bytes.data() + at + 8);
-            const std::string_view entry(name, static_cast<std::size_t>(std::find(name, name + kName, '\0') - name));
-            if (entry.size() > 4 && SameName(entry.substr(entry.size() - 4), ".txd")) txds.Insert(entry.substr(0, entry.size() - 4));
+        FailOnTooLarge(fields, file, number);
+        if (read < 12) {
+            Warn(WarningKind::DroppedEntry, name, number,
+                 "inst entry of " + std::to_string(read) + " fields (the game needs 12 or 13): dropped");
+            return;
         }
-        txds.Finish();
+        const int record = ids_.Find(id);
+        if (record == IdIndex::kNone) {
+            Warn(WarningKind::PlacesNothing, name, number, "ID " + std::to_string(id) + " is not defined here: the placement places nothing");
+            return;
+        }
+        ++counts_.inst;
+        if (records_[static_cast<std::size_t>(record)].dynamic) {
+            ++dynamic_;
+        } else if (pathObjects_.contains(id)) {
+            ++fixed_[static_cast<std::size_t>(FixedLimit::PathObjects)];
+        } else {
+            ++static_;
+        }
+        const float x = numbers == 11 ? first[1] : first[0];
+        const float y = numbers == 11 ? first[2] : first[1];
+        if (!std::isfinite(x) || !std::isfinite(y)) {
+            Warn(WarningKind::PositionOutOfRange, name, number, "a position beyond what the game's numbers hold: left out of the bounds");
+            return;
+        }
+        bounds_.Take(x, y);
     }
 
-    static double OnHundredsOutside(double value, bool up) {
-        return 100 * (up ? std::ceil((value + 100) / 100) : std::floor((value - 100) / 100));
+    // --- common
+
+    void Require(const std::string& name, GameFile& file) {
+        if (!files_.Find(name, file)) throw GameFolderError(files_.Missing(name));
+    }
+
+    int FileIndex(const std::string& name) {
+        fileNames_.push_back(name);
+        return static_cast<int>(fileNames_.size() - 1);
+    }
+
+    void IgnoredLine(const std::string& name, int number, std::string_view line) {
+        const std::string text = TextOf(line);
+        Warn(WarningKind::IgnoredLine, name, number, Printable(text.substr(0, text.find(' '))) + " outside any section: ignored");
+    }
+
+    static void FailOnTooLarge(const GameFields& fields, const GameFile& file, int number) {
+        if (!fields.tooLarge().empty()) {
+            Fail(file.shownName, number,
+                 "the integer " + Printable(fields.tooLarge()) + " lies beyond 32 bits, where the game's reading of it is undefined");
+        }
+    }
+
+    [[noreturn]] static void Fail(const std::string& file, int number, const std::string& why) {
+        throw GameFolderError(file + ": line " + std::to_string(number) + ": " + why);
+    }
+
+    void Warn(WarningKind kind, const std::string& file, int line, std::string text) {
+        warnings_.push_back({kind, file, line, std::move(text)});
     }
 
     FolderNeeds Needs() const {
@@ -597,42 +629,46 @@ private:
                 }
             }
         };
-        put("map", "ide", objs_);
-        put("map", "tobj", tobj_);
-        put("map", "2dfx", twoDfx_);
-        put("map", "ids", highestId_ < 0 ? 0.0 : static_cast<double>(highestId_) + 1);
+        put("map", "ide", static_cast<double>(objs_));
+        put("map", "tobj", static_cast<double>(tobj_));
+        put("map", "2dfx", static_cast<double>(twoDfx_));
+        put("map", "ids", static_cast<double>(std::max<std::int64_t>(highestId_ + 1, kLowestIds)));
         put("map", "txds", static_cast<double>(txds_.size()));
-        put("ipl", "static", static_);
-        put("ipl", "dynamic", dynamic_count_);
-        if (counts_.inst > 0) {
-            put("bounds", "west", OnHundredsOutside(low_[0], false));
-            put("bounds", "east", OnHundredsOutside(high_[0], true));
-            put("bounds", "south", OnHundredsOutside(low_[1], false));
-            put("bounds", "north", OnHundredsOutside(high_[1], true));
+        put("ipl", "static", static_cast<double>(static_));
+        put("ipl", "dynamic", static_cast<double>(dynamic_));
+        if (bounds_.any) {
+            put("bounds", "west", OnHundredsOutside(bounds_.lowX, false));
+            put("bounds", "east", OnHundredsOutside(bounds_.highX, true));
+            put("bounds", "south", OnHundredsOutside(bounds_.lowY, false));
+            put("bounds", "north", OnHundredsOutside(bounds_.highY, true));
         }
+        result.fixed = fixed_;
+        result.fixed[static_cast<std::size_t>(FixedLimit::Archives)] = static_cast<std::int64_t>(archives_.size());
+        result.fixed[static_cast<std::size_t>(FixedLimit::CollisionSlots)] = static_cast<std::int64_t>(cols_.size());
+        result.fixed[static_cast<std::size_t>(FixedLimit::ExtraModels)] = extraModels_;
         result.counts = counts_;
         result.warnings = warnings_;
         return result;
     }
 
     GameFiles& files_;
-    std::vector<std::string> ides_, ipls_, archives_, warnings_;
-    BorrowedBuffers buffers_;
-    GameFile& file_ = buffers_.file();          // the file being read, its buffer used again for the next
-    EntryText& entries_ = buffers_.entries();  // the maps of the file being read
-    NameSet& dynamic_ = buffers_.dynamic();
-    NameSet& txds_ = buffers_.txds();
-    PlacedKinds kinds_;
-    std::set<std::int32_t> undefined_;
+    std::vector<std::string> fileNames_;  // the IDE files, as listed, for the places of definitions
+    std::vector<Archive> archives_;
+    std::vector<FolderWarning> warnings_;
+    std::vector<Model> records_;
+    std::string names_;  // the model names of every record, one after another
+    IdIndex ids_;
+    std::unordered_set<std::int32_t> pathObjects_;
+    NameSet txds_, cols_;
+    std::string lastTxd_;
     FolderCounts counts_;
+    std::array<std::int64_t, kFixedLimitCount> fixed_{};
     std::int64_t highestId_ = -1;
-    double objs_ = 0, tobj_ = 0, twoDfx_ = 0, static_ = 0, dynamic_count_ = 0;
-    std::array<double, 2> low_{HUGE_VAL, HUGE_VAL}, high_{-HUGE_VAL, -HUGE_VAL};
+    std::int64_t objs_ = 0, tobj_ = 0, twoDfx_ = 0, static_ = 0, dynamic_ = 0, extraModels_ = 0;
+    Bounds bounds_;
+    bool objectsReadOnce_ = false;  // at some list's first IPL line
+    bool objectDatMissingTold_ = false;
 };
-
-}  // namespace
-
-namespace {
 
 // `name` under `folder` as written, `\` read as `/`; nullopt for a rooted name (which the part
 // by part search reads under the folder too).
@@ -644,13 +680,10 @@ std::optional<fs::path> AsWritten(const fs::path& folder, const std::string& nam
     return folder / relative;
 }
 
-}  // namespace
-
-std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name) {
+// `name` found in `folder` part by part, each in any letter case; whatever it is (a file, a
+// folder, a pipe). nullopt when nothing has that name.
+std::optional<fs::path> FindEntryInFolder(const fs::path& folder, const std::string& name) {
     std::error_code error;
-    // The name as written, in one look-up: mods mostly write their files' names as they are.
-    if (std::optional<fs::path> exact = AsWritten(folder, name); exact && fs::is_regular_file(*exact, error)) return exact;
-    // Otherwise part by part, each in any letter case.
     fs::path at = folder;
     std::size_t begin = 0;
     while (begin <= name.size()) {
@@ -663,7 +696,7 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
         const fs::path partPath = PathFromUtf8(part);
         if (part.empty() || part == "." || partPath.has_root_path()) continue;
         const fs::path exact = at / partPath;
-        if (fs::exists(exact, error)) {
+        if (fs::exists(fs::symlink_status(exact, error))) {
             at = exact;
             continue;
         }
@@ -677,10 +710,8 @@ std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& 
         if (!match) return std::nullopt;
         at = *match;
     }
-    return fs::is_regular_file(at, error) ? std::optional<fs::path>(at) : std::nullopt;
+    return at;
 }
-
-namespace {
 
 // The files of a folder on disk.
 class DiskFiles : public GameFiles {
@@ -689,20 +720,28 @@ public:
 
     bool Find(const std::string& name, GameFile& file) override {
         // Mostly the name is written as the folder holds it: read straight away, searched for in
-        // any letter case only when that fails (which reports why a file found cannot be read).
-        if (const std::optional<fs::path> written = AsWritten(folder_, name); written && ReadWholeFile(*written, file.bytes)) {
-            file.shownName = PathToUtf8(*written);
-            return true;
+        // any letter case only when nothing is there.
+        if (const std::optional<fs::path> written = AsWritten(folder_, name)) {
+            const FileResult read = ReadWholeFile(*written, file.bytes, kMostFileBytes);
+            if (read) {
+                file.shownName = PathToUtf8(*written);
+                return true;
+            }
+            if (read.failure != FileFailure::Missing && read.errorNumber != ENOTDIR) {
+                throw GameFolderError(read.error);
+            }
         }
-        const auto found = FindInFolder(folder_, name);
+        const auto found = FindEntryInFolder(folder_, name);
         if (!found) return false;
-        if (const FileResult read = ReadWholeFile(*found, file.bytes); !read) throw GameFolderError(read.error);
+        if (const FileResult read = ReadWholeFile(*found, file.bytes, kMostFileBytes); !read) throw GameFolderError(read.error);
         file.shownName = PathToUtf8(*found);
         return true;
     }
 
     std::string Missing(const std::string& name) const override {
-        return "cannot read " + PathToUtf8(folder_ / PathFromUtf8(name)) + ": No such file or directory";
+        std::string written = name;
+        std::replace(written.begin(), written.end(), '\\', '/');
+        return "cannot read " + PathToUtf8((folder_ / PathFromUtf8(written)).make_preferred()) + ": No such file or directory";
     }
 
 private:
@@ -710,6 +749,14 @@ private:
 };
 
 }  // namespace
+
+std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name) {
+    std::error_code error;
+    // The name as written, in one look-up: mods mostly write their files' names as they are.
+    if (std::optional<fs::path> exact = AsWritten(folder, name); exact && fs::is_regular_file(*exact, error)) return exact;
+    const std::optional<fs::path> found = FindEntryInFolder(folder, name);
+    return found && fs::is_regular_file(*found, error) ? found : std::nullopt;
+}
 
 FolderNeeds ReadGameFolder(GameFiles& files) { return FolderReader(files).Read(); }
 

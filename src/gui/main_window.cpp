@@ -137,6 +137,12 @@ void MainWindow::CreateControls() {
     Image2 = MakeLabel(this, "Image2", {}, {160, 400, 64, 64});
     Image2->setVisible(false);
     StaticText2 = MakeCreditLine(this, "StaticText2", {8, 504, 305, 18});
+    // In the room the hidden controls leave under the groups; shown only when it has something to say.
+    folderStatus_ = MakeLabel(this, "folderStatus", {}, {8, 408, 305, 90});
+    folderStatus_->setWordWrap(true);
+    folderStatus_->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    folderStatus_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    folderStatus_->setVisible(false);
 }
 
 void MainWindow::CreateDialogs() {

@@ -195,6 +195,9 @@ private:
     // A limit's value as its field shows it.
     QString LimitText(const LimitRow& row, double value) const;
     void MarkShortFields(const std::array<std::optional<double>, kLimitCount>& needs);
+    // The line under the groups: what keeps the folder's mods from loading that no field mends
+    // (a fixed limit gone past, data that cannot be read); hidden when there is nothing to say.
+    void ShowFolderStatus(const QString& text);
     void RunWhenClicked(QPushButton* button, void (MainWindow::*action)());
     QString Number(std::int32_t value) const;
 
@@ -205,6 +208,7 @@ private:
     FileOps& fileOps_;
     char decimalSeparator_;
     std::int32_t streamingRepeat_ = 0;
+    QLabel* folderStatus_ = nullptr;
     std::array<std::optional<double>, kLimitCount> folderNeeds_{};  // what the game folder needs, where known  // consecutive arrow clicks: positive upward, negative downward
 };
 

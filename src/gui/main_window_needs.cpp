@@ -6,6 +6,7 @@
 #include <QDropEvent>
 #include <QFileInfo>
 #include <QPalette>
+#include <QStringList>
 #include <QTimer>
 #include <optional>
 
@@ -34,6 +35,16 @@ std::optional<double> FieldValue(const LimitRow& row, const QString& text, char 
     }
 }
 
+// The fixed limits the folder goes past, for the line under the groups; empty when none.
+QString FixedOverText(const FolderNeeds& needs) {
+    QStringList over;
+    for (const FixedLimitRow& row : needs.FixedOver()) {
+        over << QString::fromUtf8(row.meaning) + " " + QString::number(needs.Fixed(row.limit)) + " of " + QString::number(row.most);
+    }
+    if (over.isEmpty()) return {};
+    return "The mods go past limits no setting raises, and the game will crash: " + over.join("; ") + ".";
+}
+
 }  // namespace
 
 QString MainWindow::LimitText(const LimitRow& row, double value) const {
@@ -56,13 +67,22 @@ void MainWindow::MarkShortFields(const std::array<std::optional<double>, kLimitC
     }
 }
 
+void MainWindow::ShowFolderStatus(const QString& text) {
+    folderStatus_->setText(text);
+    folderStatus_->setVisible(!text.isEmpty());
+}
+
 void MainWindow::ShowFolderNeeds(const QString& executable) {
     const std::filesystem::path folder = ToPath(QFileInfo(executable).absolutePath());
     if (!FindInFolder(folder, "data/gta_vc.dat")) return;
     try {
-        folderNeeds_ = ReadGameFolder(folder).needs;
-    } catch (const GameFolderError&) {
-        return;  // a folder the game could not load either: nothing to mark by
+        const FolderNeeds needs = ReadGameFolder(folder);
+        folderNeeds_ = needs.needs;
+        ShowFolderStatus(FixedOverText(needs));
+    } catch (const GameFolderError& error) {
+        // A folder the game could not load either: nothing to mark by, but the reason is said.
+        ShowFolderStatus("This folder's data could not be read: " + QString::fromStdString(error.what()));
+        return;
     }
     MarkShortFields(folderNeeds_);
 }
@@ -73,7 +93,9 @@ void MainWindow::FillFromDrop(const QString& name) {
         if (IsProfileName(name)) {
             given = ReadProfile(name.toStdString());
         } else {
-            given = ReadGameFolder(ToPath(name)).needs;
+            const FolderNeeds needs = ReadGameFolder(ToPath(name));
+            given = needs.needs;
+            ShowFolderStatus(FixedOverText(needs));
         }
     } catch (const std::runtime_error& error) {  // GameFolderError, ProfileError
         dialogs_.MessageDlg(QString::fromStdString(error.what()), MessageType::Error, MessageButtons::Ok, {});

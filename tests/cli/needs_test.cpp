@@ -3,8 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "cli/exit_codes.h"
 #include "support/game_folder_builder.h"
@@ -80,17 +85,18 @@ TEST(Needs, TheTableSaysWhatFallsShort) {
     const auto r = RunCli({"needs", dir.path().string()});
     ASSERT_EQ(r.exitCode, cli::kDone) << r.err;
     for (const char* line : {"ID numbers                    8001      6500      6500      raise",
-                             "IDE object definitions        2         3885      3885      ok",
+                             "IDE object definitions        10        3885      3885      ok",
                              "streaming memory in MB        -"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     }
-    EXPECT_NE(r.err.find("warning: data/default.dat is missing"), std::string::npos) << r.err;
+    EXPECT_NE(r.out.find("warnings:\n  data/default.dat: missing: read as empty\n"), std::string::npos) << r.out;
+    EXPECT_TRUE(r.err.empty()) << r.err;
 }
 
 TEST(Needs, ANeedBeyondWhatSetAcceptsIsSaid) {
     test::TempDir dir;
     WriteMod(dir.path());
-    test::GameFolderBuilder(dir.path()).File("data/maps/mod.ide", "objs\n40000, huge, hugetxd\nend\n");
+    test::GameFolderBuilder(dir.path()).File("data/maps/mod.ide", "objs\n40000, huge, hugetxd, 0\nend\n");
     const auto r = RunCli({"needs", dir.path().string()});
     ASSERT_EQ(r.exitCode, cli::kDone) << r.err;
     const auto line = r.out.find("ID numbers");
@@ -113,10 +119,10 @@ TEST(Needs, FaultsExitAsTheContractSaysAndWriteNoProfile) {
     };
     EXPECT_EQ(run({}).exitCode, cli::kFileError) << "no folder";
     WriteMod(game);
-    test::GameFolderBuilder(game).File("data/maps/mod.ide", "objs\nbad, box, boxtxd\nend\n");
+    test::GameFolderBuilder(game).File("data/maps/mod.ide", "objs\n99999999999, box, boxtxd, 0\nend\n");
     const auto bad = run({});
     EXPECT_EQ(bad.exitCode, cli::kFileError);
-    EXPECT_NE(bad.err.find("line 2"), std::string::npos) << bad.err;
+    EXPECT_NE(bad.err.find("mod.ide: line 2: the integer 99999999999 lies beyond 32 bits"), std::string::npos) << bad.err;
     EXPECT_FALSE(fs::exists(profile));
 
     WriteMod(game);
@@ -124,6 +130,65 @@ TEST(Needs, FaultsExitAsTheContractSaysAndWriteNoProfile) {
     EXPECT_EQ(run({}).exitCode, cli::kNotSupported);
     EXPECT_EQ(run({"--exe", (dir / "none.exe").string()}).exitCode, cli::kFileError);
     EXPECT_EQ(RunCli({"needs"}).exitCode, cli::kBadUsage);
+}
+
+// The limits no setting raises, and the warnings: lines in the table (alike warnings summed up past
+// the first few), objects in JSON (every warning, with its file and line).
+TEST(Needs, FixedLimitsAndWarningsInTheTableAndTheJson) {
+    test::TempDir dir;
+    WriteMod(dir.path());
+    std::string cars = "objs\n100, box, boxtxd, 1\nend\ncars\n";
+    for (int i = 0; i < 111; ++i) cars += std::to_string(300 + i) + ", car" + std::to_string(i) + ", cartxd\n";
+    std::string ipl = "inst\n";
+    for (int i = 0; i < 5; ++i) ipl += "4242, ghost, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1\n";
+    test::GameFolderBuilder(dir.path()).File("data/default.dat", "").File("data/maps/mod.ide", cars + "end\n").File("data/maps/mod.ipl", ipl);
+
+    const auto table = RunCli({"needs", dir.path().string()});
+    ASSERT_EQ(table.exitCode, cli::kDone) << table.err;
+    std::string out = table.out;
+    std::erase(out, '\r');
+    for (const char* line : {"fixed limit                   need      limit",
+                             "vehicle models                111       110       over: no setting raises it\n",
+                             "ped models                    0         130       ok\n",
+                             "  DATA\\MAPS\\MOD.IPL: line 2: ID 4242 is not defined here: the placement places nothing\n"
+                             "  DATA\\MAPS\\MOD.IPL: line 3: ID 4242 is not defined here: the placement places nothing\n"
+                             "  DATA\\MAPS\\MOD.IPL: line 4: ID 4242 is not defined here: the placement places nothing\n"
+                             "  and 2 more like it\n"}) {
+        EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
+    }
+
+    const auto json = RunCli({"needs", dir.path().string(), "--json"});
+    ASSERT_EQ(json.exitCode, cli::kDone) << json.err;
+    const Json parsed = Json::parse(json.out);
+    EXPECT_EQ(parsed["fixed"]["cars"], (Json{{"need", 111}, {"limit", 110}}));
+    EXPECT_EQ(parsed["fixed"]["archives"], (Json{{"need", 1}, {"limit", 8}}));
+    EXPECT_EQ(parsed["fixed"].size(), 8u);
+    ASSERT_EQ(parsed["warnings"].size(), 5u);
+    EXPECT_EQ(parsed["warnings"][4], (Json{{"file", "DATA\\MAPS\\MOD.IPL"},
+                                            {"line", 6},
+                                            {"text", "ID 4242 is not defined here: the placement places nothing"}}));
+    EXPECT_FALSE(parsed["profile"].contains("fixed"));
+}
+
+// A listed name that is a folder is an error naming it; so is one that is a pipe, which must not
+// keep the command waiting for a writer.
+TEST(Needs, AListedNameThatIsNoRegularFileExitsWithItsName) {
+    test::TempDir dir;
+    WriteMod(dir.path());
+    const fs::path listed = dir / "data" / "maps" / "mod.ipl";
+    std::vector<std::pair<const char*, std::function<void()>>> kinds = {{"a folder", [&] { fs::create_directory(listed); }}};
+#ifndef _WIN32
+    kinds.emplace_back("a pipe", [&] { ASSERT_EQ(::mkfifo(listed.c_str(), 0600), 0); });
+#endif
+    for (const auto& [what, make] : kinds) {
+        SCOPED_TRACE(what);
+        fs::remove_all(listed);
+        make();
+        const auto r = RunCli({"needs", dir.path().string(), "--profile-out", (dir / "p.json").string()});
+        EXPECT_EQ(r.exitCode, cli::kFileError);
+        EXPECT_NE(r.err.find(listed.string()), std::string::npos) << r.err;
+        EXPECT_FALSE(fs::exists(dir / "p.json"));
+    }
 }
 
 }  // namespace

@@ -15,7 +15,7 @@ TEST(TestTools, PrintTheirUsageInsteadOfWritingAFileNamedLikeTheOption) {
     test::TempDir dir;
     const std::filesystem::path saved = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
-    for (const char* tool : {QUINDLE_BUILD_IMAGE_PATH, QUINDLE_BUILD_PATHS_PATH}) {
+    for (const char* tool : {QUINDLE_BUILD_IMAGE_PATH, QUINDLE_BUILD_PATHS_PATH, QUINDLE_BUILD_GAME_FOLDER_PATH}) {
         for (const char* option : {"--help", "-h"}) {
             SCOPED_TRACE(std::string(tool) + " " + option);
             const test::ProcessResult r = test::RunProcess(tool, {option});

@@ -1,18 +1,24 @@
-// A game folder read the way the game loads it: the load lists, IDE and IPL sections, object.dat
-// and the archive directories, and the need of each limit they give; the faults that stop it.
+// A game folder read the way the game's loader reads it: the load lists, IDE and IPL sections,
+// object.dat and the archive directories, the need of each limit they give, the fixed limits, the
+// warnings, and the faults that stop the reading.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
+#include <functional>
+#include <future>
 #include <map>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "core/file_io.h"
+#ifndef _WIN32
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include "core/game_folder.h"
 #include "core/path_text.h"
 #include "support/game_folder_builder.h"
@@ -21,412 +27,508 @@
 namespace quindle {
 namespace {
 
+using test::DirectoryBytes;
 using test::GameFolderBuilder;
+using Files = std::map<std::string, std::string>;
 
-double Need(const FolderNeeds& needs, const char* object, const char* key) {
+// The need of the row keyed `key` ("map.ids", "bounds.north"); -1 where none is derived.
+double Need(const FolderNeeds& needs, const std::string& key) {
     for (const LimitRow& row : kLimitTable) {
-        const bool sameObject = object ? row.object && std::string(row.object) == object : !row.object;
-        if (sameObject && std::string(row.key) == key) {
-            const auto need = needs.needs[IndexOf(row)];
-            if (!need) throw std::logic_error(std::string("no need for ") + key);
-            return *need;
-        }
+        if (row.KeyName() == key) return needs.needs[IndexOf(row)].value_or(-1);
     }
-    throw std::logic_error("no such key");
+    throw std::logic_error("no such key " + key);
 }
 
-bool HasNeed(const FolderNeeds& needs, const char* key) {
-    return std::any_of(kLimitTable.begin(), kLimitTable.end(),
-                       [&](const LimitRow& row) { return std::string(row.key) == key && needs.needs[IndexOf(row)]; });
-}
-
-bool Warns(const FolderNeeds& needs, const std::string& part) {
-    return std::any_of(needs.warnings.begin(), needs.warnings.end(),
-                       [&](const std::string& w) { return w.find(part) != std::string::npos; });
-}
-
-// A folder of one mod: its load list in the game's own style (backslashes, capitals, CR LF).
-class GameFolderTest : public ::testing::Test {
-protected:
-    GameFolderTest() : folder_(dir_.path()) {
-        folder_.Directory("models/gta3.dir", {"generic.txd", "barrel.dff", "PARTICLE.TXD"});
+std::vector<std::string> WarningsOf(const FolderNeeds& needs, WarningKind kind) {
+    std::vector<std::string> shown;
+    for (const FolderWarning& warning : needs.warnings) {
+        if (warning.kind == kind) shown.push_back(warning.Shown());
     }
-    FolderNeeds Read() { return ReadGameFolder(dir_.path()); }
-
-    test::TempDir dir_;
-    GameFolderBuilder folder_;
-};
-
-TEST_F(GameFolderTest, CountsEveryRuleOfTheTable) {
-    folder_.File("data/default.dat", "IDE DATA\\DEFAULT.IDE\r\n")
-        .File("data/gta_vc.dat",
-              "# the mod's list\r\n"
-              "\r\n"
-              "ide data\\maps\\mod\\MOD.ide\r\n"
-              "IPL DATA/MAPS/MOD/mod.IPL\r\n"
-              "TexDiction models\\Particle.txd\r\n"
-              "COLFILE 0 models\\coll\\generic.col\r\n"
-              "MODELFILE models\\generic.dff\r\n"
-              "SPLASH loadsc0\r\n"
-              "CDIMAGE models\\mod.img\r\n")
-        .File("data/default.ide", "weap\n258, colt45, colt45, 1, 30, 0\nend\ncars\n130, landstal, landstal\nend\n")
-        .File("data/maps/mod/mod.ide",
-              "# objects\n"
-              "objs\n"
-              "  100, Box, boxtxd, 1, 100, 0\n"
-              "7000 barrel  barreltxd 1 100 0   # blanks between fields\n"
-              "END\n"
-              "tobj\n7001, lamp, LAMPTXD, 1, 100, 0, 20, 6\nend\n"
-              "2dfx\n100, 0, 0, 0, 255, 255, 255, 255, 0\n7000, 0, 0, 0, 255, 255, 255, 255, 0\nend\n"
-              "txdp\nnot, read, at, all\nend\n"
-              "hier\n9000, cutobj, cuttxd\nend\n")
-        .File("data/maps/mod/mod.ipl",
-              "inst\n"
-              "100, Box, 0, 5000, -3000, 10, 1, 1, 1, 0, 0, 0, 1\n"
-              "7000, barrel, 3, -250.5, 120, 10, 1, 1, 1, 0, 0, 0, 1\n"  // an interior before x
-              "7001, lamp, 0, 0, 10, 1, 1, 1, 0, 0, 0, 1\n"
-              "end\n"
-              "cull\n1, 2, 3\nend\n")
-        .File("data/object.dat", "; dynamic objects\nBARREL, 1, 2, 3\n*\nbox, 1\n")
-        .Directory("models/mod.dir", {"boxtxd.txd", "extra.txd", "x.col"});
-    const FolderNeeds needs = Read();
-
-    EXPECT_EQ(Need(needs, "map", "ide"), 2);
-    EXPECT_EQ(Need(needs, "map", "tobj"), 1);
-    EXPECT_EQ(Need(needs, "map", "2dfx"), 2);
-    EXPECT_EQ(Need(needs, "map", "ids"), 9001);  // the highest of objs, tobj, weap, hier, cars, peds
-    // boxtxd barreltxd lamptxd cuttxd colt45 landstal (entries), particle (TEXDICTION),
-    // generic (gta3.dir), extra (mod.dir): letter case and repeats count once.
-    EXPECT_EQ(Need(needs, "map", "txds"), 9);
-    EXPECT_EQ(Need(needs, "ipl", "static"), 2);   // Box and lamp: object.dat ends before box
-    EXPECT_EQ(Need(needs, "ipl", "dynamic"), 1);  // barrel
-    // x from -250.5 to 5000, y from -3000 to 120; 100 units inside, on whole hundreds.
-    EXPECT_EQ(Need(needs, "bounds", "west"), -400);
-    EXPECT_EQ(Need(needs, "bounds", "east"), 5100);
-    EXPECT_EQ(Need(needs, "bounds", "south"), -3100);
-    EXPECT_EQ(Need(needs, "bounds", "north"), 300);
-    EXPECT_FALSE(HasNeed(needs, "height"));
-    EXPECT_FALSE(HasNeed(needs, "streaming_mb"));
-    EXPECT_EQ(needs.counts.ideFiles, 2);
-    EXPECT_EQ(needs.counts.iplFiles, 1);
-    EXPECT_EQ(needs.counts.archives, 2);
-    EXPECT_EQ(needs.counts.inst, 3);
-    EXPECT_TRUE(needs.warnings.empty()) << needs.warnings.front();
+    return shown;
 }
 
-TEST_F(GameFolderTest, WarnsOfWhatItReadsPastOrMisses) {
-    folder_.File("data/gta_vc.dat", "IPL data/a.ipl\nLOADSOMETHING x\n")
-        .File("data/a.ipl", "inst\n4242, ghost, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1\n1, 2, 3\nend\n");
-    const FolderNeeds needs = Read();
-    EXPECT_TRUE(Warns(needs, "default.dat is missing"));
-    EXPECT_TRUE(Warns(needs, "object.dat is missing"));
-    EXPECT_TRUE(Warns(needs, "unknown keyword LOADSOMETHING"));
-    EXPECT_TRUE(Warns(needs, "ID 4242 is placed but defined nowhere"));
-    EXPECT_TRUE(Warns(needs, "an inst entry of 3 fields"));
-    EXPECT_EQ(Need(needs, "ipl", "static"), 1);  // the undefined ID counts as static
-    EXPECT_EQ(Need(needs, "map", "ide"), 0);
-    EXPECT_EQ(Need(needs, "map", "ids"), 0);
+std::size_t CountOf(const FolderNeeds& needs, WarningKind kind) { return WarningsOf(needs, kind).size(); }
+
+std::string AllWarnings(const FolderNeeds& needs) {
+    std::string all;
+    for (const FolderWarning& warning : needs.warnings) all += warning.Shown() + "\n";
+    return all;
 }
 
-TEST_F(GameFolderTest, AFolderThatPlacesNothingDerivesNoBounds) {
-    folder_.File("data/gta_vc.dat", "");
-    const FolderNeeds needs = Read();
-    EXPECT_FALSE(HasNeed(needs, "north"));
-    EXPECT_FALSE(HasNeed(needs, "west"));
-    EXPECT_EQ(Need(needs, "map", "txds"), 2);  // gta3.dir's two
+// `files` read from memory, over a folder whose default.dat, object.dat and gta3.dir are there
+// and empty unless given.
+FolderNeeds ReadFolder(const Files& files) {
+    Files all{{"data/default.dat", ""}, {"data/object.dat", ""}, {"models/gta3.dir", ""}};
+    for (const auto& [name, bytes] : files) all[name] = bytes;
+    test::FilesInMemory memory(all);
+    return ReadGameFolder(memory);
 }
 
-// Each fault names the file (and the line), and nothing is derived.
-TEST_F(GameFolderTest, FaultsNameTheFileAndTheLine) {
-    const std::string longLine(100000, 'x');
+// The message of the fault that stops the reading of `files`, or "read" when nothing does.
+std::string FaultOf(const Files& files) {
+    try {
+        ReadFolder(files);
+        return "read";
+    } catch (const GameFolderError& error) {
+        return error.what();
+    }
+}
+
+// A placement of `id` at (x, y) in the 13 fields the game reads first.
+std::string Inst(int id, const std::string& model, const std::string& x = "0", const std::string& y = "0") {
+    return std::to_string(id) + ", " + model + ", 0, " + x + ", " + y + ", 10, 1, 1, 1, 0, 0, 0, 1\n";
+}
+
+// --- the load lists
+
+TEST(LoadLists, KeywordsAreUpperCasePrefixesAndAPathIsTheRestOfItsLine) {
+    const Files mod{{"data/a.ide", "objs\n1000, a, ta, 0\nend\n"},
+                    {"data/my mod x.ide", "objs\n1001, b, tb, 0\nend\n"},
+                    {"data/a.ipl", "inst\n" + Inst(1000, "a")}};
     const struct {
         const char* what;
-        std::vector<std::pair<std::string, std::string>> files;
+        std::string list;
+        double objects, txds, statics;
+        std::size_t unknown, placesNothing;
+    } cases[] = {
+        {"the game's own style", "IDE DATA\\A.IDE\r\nIPL data/A.ipl\r\n", 9, 9, 1, 0, 0},
+        {"a lower-case keyword is no line the game knows", "ide data/a.ide\nIPL data/a.ipl\n", 8, 8, 0, 1, 1},
+        {"a keyword is a prefix; the path starts at its 5th byte", "IDE:data/a.ide\n", 9, 9, 0, 0, 0},
+        {"leading and trailing blanks", "  \tIDE data/a.ide \t \r\n", 9, 9, 0, 0, 0},
+        {"a path holds spaces, and commas read as spaces", "IDE data/my mod,x.ide\n", 9, 9, 0, 0, 0},
+        {"EXIT ends the list", "IDE data/a.ide\nEXIT\nIDE data/none.ide\n", 9, 9, 0, 0, 0},
+        {"TEXDICTION takes no slot", "TEXDICTION models/generic/vehicle.txd\nIDE data/a.ide\n", 9, 9, 0, 0, 0},
+        {"lines read past", "IMAGEPATH x\nCOLFILE 0 x\nMODELFILE x\nHIERFILE x\nSPLASH x\nMAPZONE x\nLOADSOMETHING x\n# IDE data/none.ide\n", 8, 8,
+         0, 1, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files files = mod;
+        files["data/gta_vc.dat"] = c.list;
+        const FolderNeeds needs = ReadFolder(files);
+        EXPECT_EQ(Need(needs, "map.ide"), c.objects);
+        EXPECT_EQ(Need(needs, "map.txds"), c.txds);
+        EXPECT_EQ(Need(needs, "ipl.static"), c.statics);
+        EXPECT_EQ(CountOf(needs, WarningKind::UnknownLine), c.unknown) << AllWarnings(needs);
+        EXPECT_EQ(CountOf(needs, WarningKind::PlacesNothing), c.placesNothing) << AllWarnings(needs);
+    }
+}
+
+// object.dat and the archive directories are read at a list's first IPL line, and tell only of
+// the models defined by then; an archive added later is never read.
+TEST(LoadLists, ObjectDatAndArchivesAreReadAtEachListsFirstIplLine) {
+    const Files mod{{"data/a.ide", "objs\n1000, a, ta, 0\nend\n"},
+                    {"data/b.ide", "objs\n1001, b, tb, 0\nend\n"},
+                    {"data/a.ipl", "inst\n" + Inst(1000, "a")},
+                    {"data/b.ipl", "inst\n" + Inst(1001, "b")},
+                    {"data/object.dat", "a\nb\n"},
+                    {"models/gta3.dir", DirectoryBytes({"a.dff", "b.dff", "g.txd"})},
+                    {"models/early.dir", DirectoryBytes({"early.txd"})}};
+    const struct {
+        const char* what;
+        std::string defaultDat, list;
+        double dynamics, statics, txds;
+        std::int64_t extraModels;
+        std::size_t neverRead;
+    } cases[] = {
+        {"definitions after the first IPL line are not dynamic",
+         "", "IDE data/a.ide\nIPL data/a.ipl\nIDE data/b.ide\nIPL data/b.ipl\n", 1, 1, 8 + 2 + 1, 1, 0},
+        {"all definitions first", "", "IDE data/a.ide\nIDE data/b.ide\nIPL data/a.ipl\nIPL data/b.ipl\n", 2, 0, 8 + 2 + 1, 0, 0},
+        {"each list reads them at its own first IPL line", "IDE data/a.ide\nIPL data/a.ipl\n",
+         "IDE data/b.ide\nIPL data/b.ipl\n", 2, 0, 8 + 2 + 1, 1, 0},
+        {"an archive added before the first IPL line is read", "",
+         "CDIMAGE models/early.img\nIDE data/a.ide\nIPL data/a.ipl\n", 1, 0, 8 + 1 + 1 + 1, 1, 0},
+        {"an archive added after it never is", "", "IDE data/a.ide\nIPL data/a.ipl\nCDIMAGE models/late.img\n", 1, 0, 8 + 1 + 1, 1,
+         1},
+        {"no IPL line: nothing read", "", "IDE data/a.ide\n", 0, 0, 8 + 1, 0, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        Files files = mod;
+        files["data/default.dat"] = c.defaultDat;
+        files["data/gta_vc.dat"] = c.list;
+        const FolderNeeds needs = ReadFolder(files);
+        EXPECT_EQ(Need(needs, "ipl.dynamic"), c.dynamics);
+        EXPECT_EQ(Need(needs, "ipl.static"), c.statics);
+        EXPECT_EQ(Need(needs, "map.txds"), c.txds);
+        EXPECT_EQ(needs.Fixed(FixedLimit::ExtraModels), c.extraModels);
+        EXPECT_EQ(CountOf(needs, WarningKind::ArchiveNeverRead), c.neverRead) << AllWarnings(needs);
+    }
+}
+
+TEST(LoadLists, AMissingDefaultDatOrObjectDatIsReadAsEmpty) {
+    test::FilesInMemory files({{"data/gta_vc.dat", "IPL data/a.ipl\n"}, {"data/a.ipl", ""}, {"models/gta3.dir", ""}});
+    const FolderNeeds needs = ReadGameFolder(files);
+    EXPECT_EQ(WarningsOf(needs, WarningKind::MissingFile),
+              (std::vector<std::string>{"data/default.dat: missing: read as empty", "data/object.dat: missing: read as empty"}));
+}
+
+// --- IDE files
+
+TEST(IdeFiles, SectionsByTheirFirstBytesAndEntriesAsTheGameKeepsThem) {
+    const struct {
+        const char* what;
+        std::string ide;
+        double objects, timed, effects, ids, txds;
+        std::size_t dropped, ignored;
+    } cases[] = {
+        {"a header with a comment after it", "objs # map objects\n100, a, t, 0\nend\n", 9, 0, 0, 248, 9, 0, 0},
+        {"a stray second end swallows nothing", "objs\n100 a t 0\nend\nend\ntobj\n101 b t 0 1 2\nend\n", 9, 1, 0, 248, 9, 0, 1},
+        {"four bytes start a section, three end it", "objsfoo\n100 a t 0\nendx\n101 b t 0\n", 9, 0, 0, 248, 9, 0, 1},
+        {"headers are lower case", "OBJS\n100 a t 0\nend\n", 8, 0, 0, 248, 8, 0, 3},
+        {"blanks before a header", " \tobjs\n100 a t 0\nend\n", 9, 0, 0, 248, 9, 0, 0},
+        {"an objs entry of 3 fields is dropped", "objs\n100 a t\n101 b t 0\nend\n", 9, 0, 0, 248, 9, 1, 0},
+        {"a tobj entry of 3 fields is dropped", "tobj\n100 a t\nend\n", 8, 0, 0, 248, 8, 1, 0},
+        {"every 2dfx line is an effect", "2dfx\n1 2 3\nanything\nend\n", 8, 0, 2, 248, 8, 0, 0},
+        {"the highest ID defined, plus one", "objs\n9000 a t 0\nend\ncars\n9500 c ct\nend\n", 9, 0, 0, 9501, 10, 0, 0},
+        {"TXD names in any letter case, the game's own among them",
+         "objs\n100 a T1 0\n101 b t1 0\n102 c T2 0\n103 d t1 0\n104 e GENERIC 0\nend\n", 13, 0, 0, 248, 10, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FolderNeeds needs = ReadFolder({{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", c.ide}});
+        EXPECT_EQ(Need(needs, "map.ide"), c.objects);
+        EXPECT_EQ(Need(needs, "map.tobj"), c.timed);
+        EXPECT_EQ(Need(needs, "map.2dfx"), c.effects);
+        EXPECT_EQ(Need(needs, "map.ids"), c.ids);
+        EXPECT_EQ(Need(needs, "map.txds"), c.txds);
+        EXPECT_EQ(CountOf(needs, WarningKind::DroppedEntry), c.dropped) << AllWarnings(needs);
+        EXPECT_EQ(CountOf(needs, WarningKind::IgnoredLine), c.ignored) << AllWarnings(needs);
+    }
+}
+
+TEST(IdeFiles, ModelsOfFixedLimitsCountAndTheirShortEntriesAreLeftOut) {
+    const FolderNeeds needs = ReadFolder(
+        {{"data/gta_vc.dat", "IDE data/a.ide\n"},
+         {"data/a.ide", "weap\n258 colt45 colt45\nend\nhier\n300 cut cuttxd\n301 x\nend\ncars\n130 car cartxd 0\n131 car2 cartxd\n"
+                        "end\npeds\n1 ped pedtxd\nend\n"}});
+    EXPECT_EQ(needs.Fixed(FixedLimit::Weapons), 1);
+    EXPECT_EQ(needs.Fixed(FixedLimit::Hier), 1);
+    EXPECT_EQ(needs.Fixed(FixedLimit::Cars), 2);
+    EXPECT_EQ(needs.Fixed(FixedLimit::Peds), 1);
+    EXPECT_EQ(Need(needs, "map.ide"), 8);
+    EXPECT_EQ(Need(needs, "map.ids"), 301);
+    EXPECT_EQ(Need(needs, "map.txds"), 12);
+    EXPECT_EQ(WarningsOf(needs, WarningKind::DroppedEntry),
+              std::vector<std::string>{"data/a.ide: line 6: hier entry of 2 fields (the game needs 3): left out"});
+    EXPECT_TRUE(needs.FixedOver().empty());
+}
+
+// An ID defined again takes a record of its own: placed after, it is what the later definition
+// made it; the game's own IDs are defined from the start.
+TEST(IdeFiles, AnIdDefinedAgainCountsTwiceAndTheLaterDefinitionHolds) {
+    const Files mod{{"data/gta_vc.dat", "IDE data/a.ide\nIDE data/b.ide\nIPL data/a.ipl\n"},
+                    {"data/a.ide", "objs\n100, a, t, 0\n240, mine, t, 0\nend\n"},
+                    {"data/b.ide", "objs\n100, b, t, 0\nend\n"},
+                    {"data/a.ipl", "inst\n" + Inst(100, "b")}};
+    for (const auto& [objectDat, dynamics] : {std::pair{"a\n", 0.0}, std::pair{"b\n", 1.0}}) {
+        SCOPED_TRACE(objectDat);
+        Files files = mod;
+        files["data/object.dat"] = objectDat;
+        const FolderNeeds needs = ReadFolder(files);
+        EXPECT_EQ(Need(needs, "map.ide"), 11);
+        EXPECT_EQ(Need(needs, "ipl.dynamic"), dynamics);
+        EXPECT_EQ(Need(needs, "ipl.static"), 1 - dynamics);
+        EXPECT_EQ(WarningsOf(needs, WarningKind::DefinedAgain),
+                  (std::vector<std::string>{
+                      "data/a.ide: line 3: ID 240 is defined again (one of the game's own objects): this definition counts from here on",
+                      "data/b.ide: line 2: ID 100 is defined again (defined before at data/a.ide: line 2): this definition counts from here on"}));
+    }
+}
+
+// A path group (a header and 12 node lines) makes its ID a path object, whose placements the game
+// keeps apart: type 0 to 2, an ID under 4500, and a first node line whose first integer is not 0.
+TEST(IdeFiles, PathObjectsArePlacedApart) {
+    const auto group = [](const std::string& header, const std::string& firstNode) {
+        std::string text = header + "\n" + firstNode + ", 0, 0, 0, 0, 0\n";
+        for (int i = 1; i < 12; ++i) text += "0, 0, 0, 0, 0, 0\n";
+        return text;
+    };
+    const struct {
+        const char* what;
+        std::string path;
+        std::int64_t pathPlacements;
+    } cases[] = {
+        {"a path object", group("0, 100, thing", "1"), 1},
+        {"types 1 and 2 too", group("2, 100, thing", "3"), 1},
+        {"type 3 is none", group("3, 100, thing", "1"), 0},
+        {"IDs from 4500 are none", group("0, 4500, thing", "1"), 0},
+        {"a first node of 0 is none", group("0, 100, thing", "0"), 0},
+        {"the second group of a section", group("0, 7, x", "1") + group("1, 100, thing", "1"), 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FolderNeeds needs =
+            ReadFolder({{"data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n"},
+                        {"data/a.ide", "objs\n100, a, t, 0\n4500, b, t, 0\nend\npath\n" + c.path + "end\n"},
+                        {"data/a.ipl", "inst\n" + Inst(100, "a") + Inst(100, "a")}});
+        EXPECT_EQ(needs.Fixed(FixedLimit::PathObjects), 2 * c.pathPlacements);
+        EXPECT_EQ(Need(needs, "ipl.static"), 2 - 2 * c.pathPlacements);
+        EXPECT_EQ(needs.counts.inst, 2);
+        EXPECT_EQ(needs.FixedOver().size(), c.pathPlacements ? 1u : 0u);
+    }
+}
+
+// --- object.dat
+
+TEST(ObjectDat, EntriesUntilTheFirstStarAnywhere) {
+    const struct {
+        const char* what;
+        std::string objectDat;
+        double dynamics;
+    } cases[] = {
+        {"a model name", "box\n", 1},
+        {"comments, blanks, letter case, fields", "; comment\r\n\r\n  \tBOX, 1, 2\r\n", 1},
+        {"a star in a comment ends it", "; *** dynamic ***\nbox\n", 0},
+        {"a star in an entry ends it after that entry", "crate 1 2 * 3\nbox\n", 1},
+        {"a # line is an entry here: its star ends it", "# *\nbox\n", 0},
+        {"a # line without a star is an entry of no model", "#x\nbox\ncrate\n", 2},
+        {"a name no model has", "barrel\n", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FolderNeeds needs = ReadFolder({{"data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n"},
+                                              {"data/a.ide", "objs\n100 box t 0\n101 crate t 0\nend\n"},
+                                              {"data/a.ipl", "inst\n" + Inst(100, "box") + Inst(101, "crate")},
+                                              {"data/object.dat", c.objectDat}});
+        EXPECT_EQ(Need(needs, "ipl.dynamic"), c.dynamics);
+        EXPECT_EQ(Need(needs, "ipl.static"), 2 - c.dynamics);
+    }
+}
+
+TEST(ObjectDat, ANameMakesTheLowestIdWithItDynamic) {
+    const FolderNeeds needs = ReadFolder({{"data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n"},
+                                          {"data/a.ide", "objs\n100 box t 0\n50 box t 0\nend\n"},
+                                          {"data/a.ipl", "inst\n" + Inst(100, "box") + Inst(50, "box") + Inst(50, "box")},
+                                          {"data/object.dat", "box\n"}});
+    EXPECT_EQ(Need(needs, "ipl.dynamic"), 2);
+    EXPECT_EQ(Need(needs, "ipl.static"), 1);
+}
+
+// --- archive directories
+
+TEST(ArchiveDirectories, EntryNamesAsTheGameReadsThem) {
+    const struct {
+        const char* what;
+        std::vector<std::string> entries;
+        double txds;
+        std::int64_t collisions, extraModels;
+    } cases[] = {
+        {"TXD names in any letter case, once each", {"a.txd", "A.TXD", "b.Txd", "generic.txd"}, 10, 1, 0},
+        {"no dot, a name cut at its first dot, a kind as a prefix", {"a", "a.b.txd", "c.txdx", "d.ifp"}, 9, 1, 0},
+        {"23 bytes read, a dot past the 21st byte skipped",
+         {"0123456789012345678.txd", "01234567890123456789.txd", "012345678901234567890.txd"}, 9, 1, 0},
+        {"a NUL ends the name", {std::string("a\0b.txd", 7)}, 8, 1, 0},
+        {"collision slots, generic held from the start", {"x.col", "X.COL", "generic.col"}, 8, 2, 0},
+        {"models without a definition, each entry", {"m.dff", "M.DFF", "u.dff", "u.dff"}, 8, 1, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FolderNeeds needs = ReadFolder({{"data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n"},
+                                              {"data/a.ide", "objs\n1000 m generic 0\nend\n"},
+                                              {"data/a.ipl", ""},
+                                              {"models/gta3.dir", DirectoryBytes(c.entries)}});
+        EXPECT_EQ(Need(needs, "map.txds"), c.txds);
+        EXPECT_EQ(needs.Fixed(FixedLimit::CollisionSlots), c.collisions);
+        EXPECT_EQ(needs.Fixed(FixedLimit::ExtraModels), c.extraModels);
+        EXPECT_EQ(needs.counts.archives, 1);
+    }
+}
+
+TEST(ArchiveDirectories, EveryCdimageLineIsAnArchive) {
+    std::string list;
+    for (int i = 0; i < 8; ++i) list += "CDIMAGE models/mod" + std::to_string(i) + ".img\n";
+    Files files{{"data/gta_vc.dat", list + "IPL data/a.ipl\n"}, {"data/a.ipl", ""}};
+    for (int i = 0; i < 8; ++i) files["models/mod" + std::to_string(i) + ".dir"] = DirectoryBytes({"t" + std::to_string(i) + ".txd"});
+    const FolderNeeds needs = ReadFolder(files);
+    EXPECT_EQ(needs.Fixed(FixedLimit::Archives), 9);
+    EXPECT_EQ(needs.counts.archives, 9);
+    EXPECT_EQ(Need(needs, "map.txds"), 16);
+    ASSERT_EQ(needs.FixedOver().size(), 1u);
+    EXPECT_EQ(needs.FixedOver()[0].limit, FixedLimit::Archives);
+}
+
+// --- IPL files
+
+TEST(IplFiles, PlacementsInEitherFormAndTheBoundsAroundThem) {
+    const struct {
+        const char* what;
+        std::string ipl;
+        double statics;
+        std::vector<double> bounds;  // west, east, south, north; none when nothing is placed
+        std::size_t dropped, placesNothing, ignored;
+    } cases[] = {
+        {"13 fields: an interior before x", "inst\n100, a, 3, 5000, -3000, 10, 1, 1, 1, 0, 0, 0, 1\nend\n", 1,
+         {4900, 5100, -3100, -2900}, 0, 0, 0},
+        {"12 fields: x first", "inst\n100, a, 5000, -3000, 10, 1, 1, 1, 0, 0, 0, 1\nend\n", 1, {4900, 5100, -3100, -2900}, 0, 0,
+         0},
+        {"14 numbers are read as 13", "inst\n100, a, 0, 5000, -3000, 10, 1, 1, 1, 0, 0, 0, 1, 99\nend\n", 1,
+         {4900, 5100, -3100, -2900}, 0, 0, 0},
+        {"11 fields are dropped", "inst\n100, a, 5000, -3000, 10, 1, 1, 1, 0, 0, 0\nend\n", 0, {}, 1, 0, 0},
+        {"a field that is no number ends the reading", "inst\n100, a, 0, east, 0, 10, 1, 1, 1, 0, 0, 0, 1\nend\n", 0, {}, 1, 0, 0},
+        {"an undefined ID places nothing, each time", "inst\n" + Inst(200, "z") + Inst(200, "z") + Inst(100, "a", "-250.5", "120"),
+         1, {-400, -100, 0, 300}, 0, 2, 0},
+        {"only inst counts; sections by their first bytes",
+         "cull\n" + Inst(100, "a") + "end\ninstances\n" + Inst(100, "a", "-100", "100") + "endx\n" + Inst(100, "a"), 1,
+         {-200, 0, 0, 200}, 0, 0, 1},
+        {"headers are lower case", "INST\n" + Inst(100, "a") + "end\n", 0, {}, 0, 0, 3},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const FolderNeeds needs = ReadFolder({{"data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n"},
+                                              {"data/a.ide", "objs\n100, a, t, 0\nend\n"},
+                                              {"data/a.ipl", c.ipl}});
+        EXPECT_EQ(Need(needs, "ipl.static"), c.statics);
+        EXPECT_EQ(needs.counts.inst, c.statics);
+        const std::vector<double> bounds = {Need(needs, "bounds.west"), Need(needs, "bounds.east"), Need(needs, "bounds.south"),
+                                            Need(needs, "bounds.north")};
+        EXPECT_EQ(bounds, c.bounds.empty() ? std::vector<double>(4, -1) : c.bounds);
+        EXPECT_EQ(CountOf(needs, WarningKind::DroppedEntry), c.dropped) << AllWarnings(needs);
+        EXPECT_EQ(CountOf(needs, WarningKind::PlacesNothing), c.placesNothing) << AllWarnings(needs);
+        EXPECT_EQ(CountOf(needs, WarningKind::IgnoredLine), c.ignored) << AllWarnings(needs);
+    }
+}
+
+TEST(IplFiles, APlacementBeforeItsDefinitionPlacesNothing) {
+    const FolderNeeds needs = ReadFolder({{"data/gta_vc.dat", "IPL data/a.ipl\nIDE data/a.ide\nIPL data/b.ipl\n"},
+                                          {"data/a.ide", "objs\n100, a, t, 0\nend\n"},
+                                          {"data/a.ipl", "inst\n" + Inst(100, "a")},
+                                          {"data/b.ipl", "inst\n" + Inst(100, "a")}});
+    EXPECT_EQ(Need(needs, "ipl.static"), 1);
+    EXPECT_EQ(WarningsOf(needs, WarningKind::PlacesNothing),
+              std::vector<std::string>{"data/a.ipl: line 2: ID 100 is not defined here: the placement places nothing"});
+    EXPECT_EQ(needs.counts.iplFiles, 2);
+}
+
+TEST(IplFiles, APositionBeyondAFloatIsPlacedButLeftOutOfTheBounds) {
+    const FolderNeeds needs = ReadFolder({{"data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n"},
+                                          {"data/a.ide", "objs\n100, a, t, 0\nend\n"},
+                                          {"data/a.ipl", "inst\n" + Inst(100, "a", "1e39", "0") + Inst(100, "a", "50", "50")}});
+    EXPECT_EQ(Need(needs, "ipl.static"), 2);
+    EXPECT_EQ(Need(needs, "bounds.east"), 200);
+    EXPECT_EQ(CountOf(needs, WarningKind::PositionOutOfRange), 1u);
+}
+
+TEST(IplFiles, AFolderThatPlacesNothingDerivesNoBounds) {
+    const FolderNeeds needs = ReadFolder({{"data/gta_vc.dat", ""}});
+    for (const char* key : {"bounds.north", "bounds.south", "bounds.east", "bounds.west"}) EXPECT_EQ(Need(needs, key), -1) << key;
+    EXPECT_EQ(Need(needs, "map.ide"), 8);
+    EXPECT_EQ(Need(needs, "map.txds"), 8);
+    EXPECT_EQ(Need(needs, "ipl.static"), 0);
+}
+
+// --- faults
+
+TEST(GameFolderFaults, NameTheFileAndTheLine) {
+    const struct {
+        const char* what;
+        Files files;
         std::vector<std::string> expected;  // parts of the message
     } cases[] = {
         {"no gta_vc.dat", {}, {"gta_vc.dat"}},
         {"a listed file missing", {{"data/gta_vc.dat", "IDE data/none.ide\n"}}, {"none.ide"}},
-        {"an ID that is not a number",
-         {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", "objs\n1, a, b\n12x, c, d\nend\n"}},
-         {"a.ide", "line 3", "12x"}},
-        {"binary junk as an entry",
-         {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", std::string("objs\n\x01\xFF\x80, q\nend\n")}},
-         {"a.ide", "line 2", "\\x01\\xFF\\x80"}},
-        {"a position that is not a number",
-         {{"data/gta_vc.dat", "IPL data/a.ipl\n"},
-          {"data/a.ipl", "inst\n1, a, 0, east, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}},
-         {"a.ipl", "line 2", "east"}},
-        {"a line of any length", {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", "objs\n" + longLine + "\nend\n"}},
-         {"a.ide", "line 2", "..."}},
-        {"a CDIMAGE without its directory", {{"data/gta_vc.dat", "CDIMAGE models/nothing.img\n"}}, {"nothing.dir"}},
+        {"a line that names no file", {{"data/gta_vc.dat", "IDE data/a.ide\nIDE   \n"}, {"data/a.ide", ""}},
+         {"gta_vc.dat", "line 2", "IDE names no file"}},
+        {"an ID beyond 32 bits",
+         {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", "objs\n1, a, t, 0\n99999999999, b, t, 0\nend\n"}},
+         {"data/a.ide", "line 3", "99999999999", "beyond 32 bits"}},
+        {"a flag beyond 32 bits", {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", "objs\n1, a, t, -4294967296\nend\n"}},
+         {"data/a.ide", "line 2", "-4294967296"}},
+        {"a placed ID beyond 32 bits",
+         {{"data/gta_vc.dat", "IPL data/a.ipl\n"}, {"data/a.ipl", "inst\n2147483648, a, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}},
+         {"data/a.ipl", "line 2", "2147483648"}},
+        {"a path header's ID beyond 32 bits",
+         {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", "path\n0, 99999999999, x\nend\n"}}, {"data/a.ide", "line 2"}},
+        {"an archive's directory missing", {{"data/gta_vc.dat", "CDIMAGE models/nothing.img\nIPL data/a.ipl\n"}, {"data/a.ipl", ""}},
+         {"models/nothing.DIR"}},
+        {"an archive without a dot", {{"data/gta_vc.dat", "CDIMAGE models/noext\nIPL data/a.ipl\n"}, {"data/a.ipl", ""}},
+         {"gta_vc.dat", "line 1", "models/noext", "no dot"}},
+        {"a directory cut short", {{"data/gta_vc.dat", "IPL data/a.ipl\n"}, {"data/a.ipl", ""}, {"models/gta3.dir", std::string(40, 'a')}},
+         {"models/gta3.dir", "truncated"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        test::TempDir dir;
-        GameFolderBuilder folder(dir.path());
-        folder.Directory("models/gta3.dir", {"a.txd"});
-        for (const auto& [name, text] : c.files) folder.File(name, text);
-        try {
-            ReadGameFolder(dir.path());
-            ADD_FAILURE() << "read";
-        } catch (const GameFolderError& error) {
-            for (const std::string& part : c.expected) EXPECT_NE(std::string(error.what()).find(part), std::string::npos) << error.what();
-        }
+        const std::string fault = FaultOf(c.files);
+        for (const std::string& part : c.expected) EXPECT_NE(fault.find(part), std::string::npos) << fault;
     }
+    // An integer beyond 32 bits in a line the game never reads as an integer is no fault.
+    EXPECT_EQ(FaultOf({{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", "2dfx\n99999999999\nend\n"}}), "read");
 }
 
-// The folder's files read from the disk; the IDE files given only once `holdFor` IPL files have
-// been asked for (or after a while: a single core has no helper to ask for them).
-class FilesOnDisk : public GameFiles {
-public:
-    FilesOnDisk(std::filesystem::path folder, int holdFor) : folder_(std::move(folder)), holdFor_(holdFor) {}
+// --- the folder on disk
 
-    bool Find(const std::string& name, GameFile& file) override {
-        if (name.size() > 4 && name.substr(name.size() - 4) == ".ipl") {
-            const std::lock_guard<std::mutex> lock(mutex_);
-            ++placementsAsked_;
-            asked_.notify_all();
-        } else if (name.size() > 4 && name.substr(name.size() - 4) == ".ide") {
-            std::unique_lock<std::mutex> lock(mutex_);
-            asked_.wait_for(lock, std::chrono::seconds(2), [&] { return placementsAsked_ >= holdFor_; });
-        }
-        const std::filesystem::path path = folder_ / name;
-        if (!std::filesystem::exists(path)) return false;
-        file.shownName = name;
-        if (!ReadWholeFile(path, file.bytes)) throw GameFolderError("cannot read " + name);
-        return true;
-    }
-    std::string Missing(const std::string& name) const override { return name + " is missing"; }
-
-private:
-    std::filesystem::path folder_;
-    int holdFor_;
-    std::mutex mutex_;
-    std::condition_variable asked_;
-    int placementsAsked_ = 0;
-};
-
-// The IPL files are read on several cores at once: what is reported must still be what reading
-// them in turn reports (warnings in file and line order, each undefined ID once, the first fault).
-class ManyPlacementFiles : public ::testing::Test {
-protected:
-    static constexpr int kFiles = 12;
-
-    ManyPlacementFiles() : folder_(dir_.path()) {
-        folder_.Directory("models/gta3.dir", {}).File("data/default.dat", "").File("data/object.dat", "");
-        folder_.File("data/defs.ide", "objs\n1, one, t, 1, 100, 0\nend\n");
-    }
-    static std::string FileName(int k) { return "data/p" + std::to_string(k) + ".ipl"; }
-    // The load list: the definitions, then the placement files.
-    void List(const std::string& first = "IDE data/defs.ide\n") {
-        std::string list = first;
-        for (int k = 0; k < kFiles; ++k) list += "IPL " + FileName(k) + "\n";
-        folder_.File("data/gta_vc.dat", list);
-    }
-    static std::string Placement(int id, int x) {
-        return std::to_string(id) + ", m, " + std::to_string(x) + ", 0, 0, 1, 1, 1, 0, 0, 0, 1\n";
-    }
-
-    test::TempDir dir_;
-    GameFolderBuilder folder_;
-};
-
-TEST_F(ManyPlacementFiles, WarnAndCountAsReadInTurn) {
-    std::vector<std::string> expected;
-    for (int k = 0; k < kFiles; ++k) {
-        // Each file: an ID defined nowhere (9000 + k % 4, so that most come again in a later
-        // file), an entry of 3 fields, at once another undefined ID of its own, a known placement.
-        std::string text = "inst\n" + Placement(9000 + k % 4, -100 * k) + "1, 2, 3\n" + Placement(9100 + k, 0);
-        text += std::string(2000, '#') + "\n" + Placement(1, 100 * k) + "end\n";
-        folder_.File(FileName(k), text);
-        if (k < 4) expected.push_back("ID " + std::to_string(9000 + k) + " is placed but defined nowhere");
-        expected.push_back(FileName(k) + ": line 3: an inst entry of 3 fields read past");
-        expected.push_back("ID " + std::to_string(9100 + k) + " is placed but defined nowhere");
-    }
-    List();
-    // In turns: from the disk as it comes, and with the definitions held back until half the
-    // placement files are asked for, so that those are read before the definitions are known
-    // (where the processor has a second core).
-    for (int round = 0; round < 20; ++round) {
-        FilesOnDisk files(dir_.path(), round % 2 == 1 ? kFiles / 2 : 0);
-        const FolderNeeds needs = ReadGameFolder(files);
-        std::vector<std::string> warnings = needs.warnings;
-        for (std::string& warning : warnings) {
-            // The file names as the folder shows them, relative as the load list writes them.
-            if (const auto at = warning.find("data/p"); at != std::string::npos && warning.find(": line") != std::string::npos) {
-                warning.erase(0, at);
-            }
-        }
-        ASSERT_EQ(warnings, expected) << "round " << round;
-        EXPECT_EQ(needs.counts.iplFiles, kFiles);
-        EXPECT_EQ(needs.counts.inst, 3 * kFiles);
-        EXPECT_EQ(Need(needs, "ipl", "static"), 3 * kFiles);  // undefined IDs count as static
-        EXPECT_EQ(Need(needs, "bounds", "east"), 100 * (kFiles - 1) + 100);
-        EXPECT_EQ(Need(needs, "bounds", "west"), -100 * (kFiles - 1) - 100);
-    }
+// A mod in the game's own style: backslashes, capitals, CR LF, names in other letter cases.
+TEST(GameFolderOnDisk, FindsNamesInAnyLetterCase) {
+    test::TempDir dir;
+    GameFolderBuilder(dir.path())
+        .File("data/gta_vc.dat", "CDIMAGE MODELS\\MOD.IMG\r\nIDE DATA\\MAPS\\MOD.IDE\r\nIPL data/maps/MOD.ipl\r\n")
+        .File("data/default.dat", "")
+        .File("data/object.dat", "box\r\n")
+.File("data/Maps/Mod.ide", "objs\r\n100, box, boxtxd, 0\r\nend\r\n")
+        .File("data/Maps/mod.IPL", "inst\r\n100, box, 0, 5000, -3000, 10, 1, 1, 1, 0, 0, 0, 1\r\nend\r\n")
+        .Directory("models/gta3.dir", {"generic.txd"})
+        .Directory("models/mod.dir", {"boxtxd.txd", "extra.txd"});
+    const FolderNeeds needs = ReadGameFolder(dir.path());
+    EXPECT_EQ(Need(needs, "ipl.dynamic"), 1);
+    EXPECT_EQ(Need(needs, "map.txds"), 10);
+    EXPECT_EQ(Need(needs, "bounds.east"), 5100);
+    EXPECT_EQ(needs.counts.ideFiles, 1);
+    EXPECT_EQ(needs.counts.archives, 2);
+    EXPECT_TRUE(needs.warnings.empty()) << AllWarnings(needs);
 }
 
-TEST_F(ManyPlacementFiles, TheFirstFaultInLoadOrderIsReported) {
-    const struct {
-        const char* what;
-        const char* definitions;           // the first line of the load list
-        std::map<int, std::string> files;  // placement files that differ from a good one; "" missing
-        const char* expected;
-    } cases[] = {
-        {"two files with a bad position",
-         "IDE data/defs.ide\n",
-         {{3, "inst\n1, m, 0, x3, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}, {9, "inst\n1, m, x9, 0, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}},
-         "x3"},
-        {"a missing file before a bad one",
-         "IDE data/defs.ide\n",
-         {{2, ""}, {8, "inst\n1, m, 0, x8, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}},
-         "p2.ipl"},
-        {"a bad definition before a bad placement",
-         "IDE data/bad.ide\n",
-         {{0, "inst\nx0, m, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}},
-         "bad.ide"},
+// What stands under a listed name must be a regular file the reader can hold: a folder, a pipe,
+// a device or a file larger than the game can load is a fault naming it, never a hang or a crash.
+TEST(GameFolderOnDisk, ANameThatIsNoRegularFileIsAFault) {
+    test::TempDir dir;
+    GameFolderBuilder(dir.path()).File("data/gta_vc.dat", "IDE data/listed\n").File("data/default.dat", "");
+    const std::filesystem::path listed = dir / "data" / "listed";
+    std::vector<std::pair<const char*, std::function<bool()>>> kinds = {
+        {"a folder", [&] { return std::filesystem::create_directory(listed); }},
     };
-    folder_.File("data/bad.ide", "objs\nnot_an_id, one, t, 1, 100, 0\nend\n");
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.what);
-        for (int k = 0; k < kFiles; ++k) {
-            std::filesystem::remove(dir_.path() / "data" / ("p" + std::to_string(k) + ".ipl"));
-            const auto it = c.files.find(k);
-            if (it == c.files.end()) {
-                folder_.File(FileName(k), "inst\n" + Placement(1, k) + "end\n");
-            } else if (!it->second.empty()) {
-                folder_.File(FileName(k), it->second);
-            }
-        }
-        List(c.definitions);
-        for (int round = 0; round < 20; ++round) {
+#ifndef _WIN32
+    kinds.emplace_back("a pipe", [&] { return ::mkfifo(listed.c_str(), 0600) == 0; });
+    kinds.emplace_back("a device", [&] {
+        std::error_code error;
+        std::filesystem::create_symlink("/dev/zero", listed, error);
+        return !error;
+    });
+    kinds.emplace_back("a 40 GB file", [&] {
+        std::error_code error;
+        test::WriteFileBytes(listed, {});
+        std::filesystem::resize_file(listed, std::uintmax_t{40} << 30, error);
+        return !error;
+    });
+#endif
+    for (const auto& [what, make] : kinds) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(listed);
+        ASSERT_TRUE(make());
+        // Read on a thread of its own, so that a reader that hangs fails the test instead.
+        std::promise<std::string> fault;
+        std::future<std::string> faultRead = fault.get_future();
+        std::thread reader([&] {
             try {
-                ReadGameFolder(dir_.path());
-                ADD_FAILURE() << "read";
+                ReadGameFolder(dir.path());
+                fault.set_value("read");
             } catch (const GameFolderError& error) {
-                ASSERT_NE(std::string(error.what()).find(c.expected), std::string::npos) << error.what() << " in round " << round;
+                fault.set_value(error.what());
             }
-        }
-    }
-}
-
-TEST_F(GameFolderTest, ATruncatedDirectoryEntryIsAFault) {
-    folder_.File("data/gta_vc.dat", "").File("models/gta3.dir", std::string(40, 'a'));
-    try {
-        Read();
-        ADD_FAILURE() << "read";
-    } catch (const GameFolderError& error) {
-        EXPECT_NE(std::string(error.what()).find("gta3.dir"), std::string::npos) << error.what();
-        EXPECT_NE(std::string(error.what()).find("truncated"), std::string::npos) << error.what();
-    }
-}
-
-// Definitions in a row mostly share their TXD, which is then not looked up again: a TXD name that
-// differs from the one before in any one place, at any length, is another TXD.
-TEST_F(GameFolderTest, ATxdThatDiffersFromTheOneBeforeInOnePlaceCounts) {
-    std::string definitions = "objs\n";
-    int id = 1, expected = 2;  // gta3.dir's two
-    for (std::size_t length = 1; length <= 20; ++length) {
-        const std::string name(length, 't');
-        for (std::size_t place = 0; place < length; ++place) {
-            std::string other = name;
-            other[place] = 'u';
-            definitions += std::to_string(id) + ", m, " + name + "\n" + std::to_string(id + 1) + ", m, " + other + "\n";
-            id += 2;
-            ++expected;
-        }
-        ++expected;  // the name itself, counted once however often it comes back
-    }
-    folder_.File("data/gta_vc.dat", "IDE data/a.ide\n").File("data/a.ide", definitions + "end\n");
-    EXPECT_EQ(Need(Read(), "map", "txds"), expected);
-}
-
-// IDs from 0 to 2^20 - 1 are told apart by a table, the others (negative or larger) by a map:
-// either side of the edge, and after the table has grown past most of its IDs, a placed ID is
-// what its definition made it.
-TEST_F(GameFolderTest, EveryIdIsToldApartWhereverItIsKept) {
-    const std::vector<int> ids = {1, 700000, 800000, 1048575, 1048576, 1048577, -5, 2000000};
-    std::string definitions = "objs\n", placements = "inst\n";
-    for (const int id : ids) {
-        const std::string model = "m" + std::to_string(id < 0 ? 1000 - id : id);
-        definitions += std::to_string(id) + ", " + model + ", t, 1, 100, 0\n";
-        placements += std::to_string(id) + ", " + model + ", 0, 0, 0, 1, 1, 1, 0, 0, 0, 1\n";
-    }
-    folder_.File("data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n")
-        .File("data/a.ide", definitions + "end\n")
-        .File("data/a.ipl", placements + "end\n")
-        .File("data/object.dat", "m1048575\nm1048577\nm1005\nm800000\n");
-    const FolderNeeds needs = Read();
-    EXPECT_EQ(Need(needs, "ipl", "dynamic"), 4);
-    EXPECT_EQ(Need(needs, "ipl", "static"), 4);
-    EXPECT_EQ(Need(needs, "map", "ids"), 2000001);
-    EXPECT_FALSE(Warns(needs, "defined nowhere"));
-}
-
-// A folder of 3,000 definitions and placements (and 500 TXD entries in its directory), and a
-// folder of one, whose last line ends the file without LF.
-void MakeLargeAndSmall(const std::filesystem::path& large, const std::filesystem::path& small) {
-    std::string definitions = "objs\n", placements = "inst\n";
-    for (int id = 1; id <= 3000; ++id) {
-        definitions += std::to_string(id) + ", model" + std::to_string(id) + ", txd" + std::to_string(id % 50) + ", 1, 100, 0\n";
-        placements += std::to_string(id) + ", m, " + std::to_string(id) + ".5, -" + std::to_string(id) + ", 0, 1, 1, 1, 0, 0, 0, 1\n";
-    }
-    GameFolderBuilder(large)
-        .File("data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n")
-        .File("data/a.ide", definitions + "end\n")
-        .File("data/a.ipl", placements + "end\n")
-        .File("data/object.dat", "seven, 1\n")
-        .Directory("models/gta3.dir", std::vector<std::string>(500, "big.txd"));
-    GameFolderBuilder(small)
-        .File("data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n")
-        .File("data/a.ide", "objs\n7, seven, t\nend\n")
-        .File("data/a.ipl", "inst\n7, seven, 12, 34, 0, 1, 1, 1, 0, 0, 0, 1")
-        .Directory("models/gta3.dir", {"one.txd"});
-}
-
-bool SameNeeds(const FolderNeeds& a, const FolderNeeds& b) {
-    return a.needs == b.needs && a.warnings == b.warnings && a.counts.inst == b.counts.inst && a.counts.ideFiles == b.counts.ideFiles &&
-           a.counts.iplFiles == b.counts.iplFiles && a.counts.archives == b.counts.archives;
-}
-
-// The buffers a reading reads with are kept for the next: a smaller folder read after a larger
-// one sees nothing of the larger one's bytes, and the larger one read again gives what it gave
-// first.
-TEST(GameFolder, EachReadingReadsOnlyItsOwnFiles) {
-    test::TempDir large, small;
-    MakeLargeAndSmall(large.path(), small.path());
-    const FolderNeeds first = ReadGameFolder(large.path());
-    const FolderNeeds smallNeeds = ReadGameFolder(small.path());
-    EXPECT_EQ(smallNeeds.counts.inst, 1);
-    EXPECT_EQ(Need(smallNeeds, "map", "ids"), 8);
-    EXPECT_EQ(Need(smallNeeds, "map", "txds"), 2);  // t and one
-    EXPECT_EQ(Need(smallNeeds, "ipl", "static"), 1);  // dynamic in the large folder's object.dat only
-    EXPECT_EQ(Need(smallNeeds, "bounds", "east"), 200);
-    EXPECT_EQ(Need(smallNeeds, "bounds", "south"), -100);
-    EXPECT_EQ(first.counts.inst, 3000);
-    EXPECT_TRUE(SameNeeds(ReadGameFolder(large.path()), first));
-    EXPECT_TRUE(SameNeeds(ReadGameFolder(small.path()), smallNeeds));
-}
-
-// Two readings at once (the window's, and the command line's in the same process, say) share
-// the kept helper threads and buffers: each still gives what it gives alone.
-TEST(GameFolder, TwoReadingsAtOnceEachGiveTheirOwn) {
-    test::TempDir large, small;
-    MakeLargeAndSmall(large.path(), small.path());
-    const FolderNeeds largeAlone = ReadGameFolder(large.path());
-    const FolderNeeds smallAlone = ReadGameFolder(small.path());
-    for (int round = 0; round < 10; ++round) {
-        bool largeSame = false, smallSame = false;
-        std::thread other([&] { largeSame = SameNeeds(ReadGameFolder(large.path()), largeAlone); });
-        for (int i = 0; i < 5; ++i) smallSame = SameNeeds(ReadGameFolder(small.path()), smallAlone);
-        other.join();
-        EXPECT_TRUE(largeSame) << "round " << round;
-        EXPECT_TRUE(smallSame) << "round " << round;
+        });
+        const bool done = faultRead.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+#ifndef _WIN32
+        if (!done) ::close(::open(listed.c_str(), O_WRONLY | O_NONBLOCK));  // lets a reader stuck on the pipe go
+#endif
+        reader.join();
+        ASSERT_TRUE(done) << "the reading hung";
+        const std::string message = faultRead.get();
+        EXPECT_NE(message.find(PathToUtf8(listed)), std::string::npos) << message;
+        EXPECT_EQ(message.find("No such file"), std::string::npos) << message;
     }
 }
 
 // A path that is not there, or a file, is named with its cause, as every other file is.
-TEST(GameFolder, NotAFolderSaysWhy) {
+TEST(GameFolderOnDisk, NotAFolderSaysWhy) {
     test::TempDir dir;
     GameFolderBuilder(dir.path()).File("a file", "");
     const struct {
@@ -465,6 +567,27 @@ TEST(FindInFolder, ARootedNameStaysInTheFolder) {
     const auto inside = FindInFolder(game, "/data/inside.ide");
     ASSERT_TRUE(inside);
     EXPECT_TRUE(std::filesystem::equivalent(*inside, game / "data" / "inside.ide"));
+}
+
+// IDs from 0 to 2^20 - 1 are kept in a table, the others (negative or larger) in a map: either
+// side of the edge a placed ID is what its definition made it, and the lowest ID comes first.
+TEST(GameFolder, EveryIdIsToldApartWhereverItIsKept) {
+    const std::vector<int> ids = {1, 700000, 800000, 1048575, 1048576, 1048577, -5, 2000000};
+    std::string definitions = "objs\n", placements = "inst\n";
+    for (const int id : ids) {
+        const std::string model = "m" + std::to_string(id < 0 ? 1000 - id : id);
+        definitions += std::to_string(id) + ", " + model + ", t, 1\n";
+        placements += Inst(id, model);
+    }
+    definitions += "3000000, m1005, t, 1\n";  // a second ID with -5's name: -5 is the lower
+    const FolderNeeds needs = ReadFolder({{"data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n"},
+                                          {"data/a.ide", definitions + "end\n"},
+                                          {"data/a.ipl", placements + Inst(3000000, "m1005") + "end\n"},
+                                          {"data/object.dat", "m1048575\nm1048577\nm1005\nm800000\n"}});
+    EXPECT_EQ(Need(needs, "ipl.dynamic"), 4);
+    EXPECT_EQ(Need(needs, "ipl.static"), 5);
+    EXPECT_EQ(Need(needs, "map.ids"), 3000001);
+    EXPECT_EQ(CountOf(needs, WarningKind::PlacesNothing), 0u);
 }
 
 TEST(ProfileValueOf, NoLowerThanTheGamesOwnValueAndNoBoundFurtherIn) {

@@ -6,6 +6,11 @@
 #include <QDropEvent>
 #include <QMimeData>
 #include <QUrl>
+#include <functional>
+
+#ifndef _WIN32
+#include <sys/stat.h>
+#endif
 
 #include "core/map_limits.h"
 #include "gui_fixture.h"
@@ -20,7 +25,7 @@ using quindle::test::GameFolderBuilder;
 // A mod that needs IDs, TXDs and an east bound beyond the game's own values.
 void WriteMod(const std::filesystem::path& folder) {
     std::string ide = "objs\n";
-    for (int i = 0; i < 1400; ++i) ide += std::to_string(100 + i) + ", m" + std::to_string(i) + ", t" + std::to_string(i) + "\n";
+    for (int i = 0; i < 1400; ++i) ide += std::to_string(100 + i) + ", m" + std::to_string(i) + ", t" + std::to_string(i) + ", 0\n";
     ide += "8000, tower, towertxd, 1, 300, 0\nend\n";
     GameFolderBuilder(folder)
         .File("data/gta_vc.dat", "IDE data\\maps\\mod.ide\r\nIPL data\\maps\\mod.ipl\r\n")
@@ -51,7 +56,7 @@ TEST_F(GameFolderTest, FieldsShortOfTheFoldersNeedAreMarkedAtTheOpen) {
     ASSERT_TRUE(mainWindow->isVisible());
     EXPECT_TRUE(Marked(mainWindow->IDs));
     EXPECT_EQ(mainWindow->IDs->toolTip(), "This game folder needs 8001 (ID numbers).");
-    EXPECT_TRUE(Marked(mainWindow->TXDs));  // 1402 names
+    EXPECT_TRUE(Marked(mainWindow->TXDs));  // 1409 names: the game's own 8 among them
     EXPECT_TRUE(Marked(mainWindow->EastBound));
     EXPECT_EQ(mainWindow->EastBound->toolTip(), "This game folder needs 2600 (east bound).");
     EXPECT_NE(mainWindow->IDs->palette().color(QPalette::Base), mainWindow->IDEs->palette().color(QPalette::Base));
@@ -76,7 +81,7 @@ TEST_F(GameFolderTest, ADroppedFolderFillsTheFieldsItNeedsAndKeepsTheOthers) {
     WriteMod(mod);
     Drop(*mainWindow, mod);
     EXPECT_EQ(mainWindow->IDs->text(), "8001");
-    EXPECT_EQ(mainWindow->TXDs->text(), "1402");
+    EXPECT_EQ(mainWindow->TXDs->text(), "1409");
     EXPECT_EQ(mainWindow->EastBound->text(), "2600");
     EXPECT_EQ(mainWindow->IDEs->text(), "5000");
     EXPECT_EQ(mainWindow->NorthBound->text(), "2000");
@@ -108,6 +113,63 @@ TEST_F(GameFolderTest, AFaultyDropIsToldAndChangesNothing) {
         ASSERT_EQ(dialogs.calls().size(), 1u);
         EXPECT_EQ(dialogs.calls()[0].kind, DialogKind::MessageDlg);
         EXPECT_EQ(mainWindow->IDEs->text(), "3885");
+    }
+}
+
+QLabel* FolderStatus(const MainWindow& window) { return window.findChild<QLabel*>("folderStatus"); }
+
+// A limit no setting raises, gone past, is said under the groups at the open; nothing is said of
+// a folder whose mods fit.
+TEST_F(GameFolderTest, AFixedLimitGonePastIsSaidUnderTheGroups) {
+    WriteMod(dir.path());
+    std::string cars = "cars\n";
+    for (int i = 0; i < 111; ++i) cars += std::to_string(9000 + i) + ", car" + std::to_string(i) + ", cartxd\n";
+    GameFolderBuilder(dir.path())
+        .File("data/gta_vc.dat", "IDE data\\maps\\mod.ide\r\nIDE data\\maps\\cars.ide\r\nIPL data\\maps\\mod.ipl\r\n")
+        .File("data/maps/cars.ide", cars + "end\n");
+    Open(WriteExe(BuildStockImage()));
+    ASSERT_TRUE(mainWindow->isVisible());
+    ASSERT_NE(FolderStatus(*mainWindow), nullptr);
+    EXPECT_TRUE(FolderStatus(*mainWindow)->isVisible());
+    EXPECT_EQ(FolderStatus(*mainWindow)->text(),
+              "The mods go past limits no setting raises, and the game will crash: vehicle models 111 of 110.");
+    EXPECT_TRUE(Marked(mainWindow->IDs)) << "the fields are marked all the same";
+}
+
+TEST_F(GameFolderTest, AFolderWhoseModsFitSaysNothing) {
+    WriteMod(dir.path());
+    Open(WriteExe(BuildStockImage()));
+    ASSERT_TRUE(mainWindow->isVisible());
+    EXPECT_FALSE(FolderStatus(*mainWindow)->isVisible());
+}
+
+// A listed name that is a folder or a pipe: the open neither hangs nor fails; the window says why
+// the folder's data could not be read.
+TEST_F(GameFolderTest, AFolderThatCannotBeReadIsSaidAndTheOpenGoesOn) {
+    const std::filesystem::path listed = dir / "data" / "maps" / "mod.ipl";
+    std::vector<std::pair<const char*, std::function<void()>>> kinds = {
+        {"a folder", [&] { std::filesystem::create_directories(listed); }}};
+#ifndef _WIN32
+    kinds.emplace_back("a pipe", [&] { ASSERT_EQ(::mkfifo(listed.c_str(), 0600), 0); });
+#endif
+    for (const auto& [what, make] : kinds) {
+        SCOPED_TRACE(what);
+        std::filesystem::remove_all(listed);
+        WriteMod(dir.path());
+        std::filesystem::remove_all(listed);
+        make();
+        mainWindow = std::make_unique<MainWindow>(*startWindow, image, dialogs, guard, fileOps);
+        mainWindow->SetDecimalSeparator('.');
+        startWindow->show();
+        dialogs.Clear();
+        Open(WriteExe(BuildStockImage()));
+        ASSERT_TRUE(mainWindow->isVisible());
+        EXPECT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::Open});
+        const QString status = FolderStatus(*mainWindow)->text();
+        EXPECT_TRUE(status.startsWith("This folder's data could not be read: cannot read ")) << status.toStdString();
+        EXPECT_TRUE(status.contains(ToQString(listed))) << status.toStdString();
+        EXPECT_TRUE(FolderStatus(*mainWindow)->isVisible());
+        EXPECT_FALSE(Marked(mainWindow->IDs));
     }
 }
 
