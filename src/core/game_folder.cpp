@@ -338,7 +338,7 @@ private:
     // object.dat: entries from its start, blank and `;` comment lines between them skipped; a `*`
     // anywhere ends it. An entry's first word names a model that is then dynamic.
     void ReadObjectDat(const std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual>& models) {
-        GameFile file;
+        GameFile& file = file_;
         if (!files_.Find("data/object.dat", file)) {
             if (!objectDatMissingTold_) Warn(WarningKind::MissingFile, "data/object.dat", 0, "missing: read as empty");
             objectDatMissingTold_ = true;
@@ -362,7 +362,7 @@ private:
             throw GameFolderError(archive.list + ": line " + std::to_string(archive.line) + ": the archive " +
                                   Printable(archive.path) + " has no dot, so no directory of it can be named");
         }
-        GameFile file;
+        GameFile& file = file_;
         Require(*directory, file);
         constexpr std::size_t kEntry = 32;
         if (file.bytes.size() % kEntry != 0) {
@@ -411,7 +411,7 @@ private:
     // --- IDE files: the definitions
 
     void ReadIde(const std::string& name) {
-        GameFile file;
+        GameFile& file = file_;
         Require(name, file);
         ++counts_.ideFiles;
         const int fileIndex = FileIndex(name);
@@ -528,7 +528,7 @@ private:
     // --- IPL files: the placements
 
     void ReadIpl(const std::string& name) {
-        GameFile file;
+        GameFile& file = file_;
         Require(name, file);
         ++counts_.iplFiles;
         IplSection section = IplSection::None;
@@ -553,11 +553,13 @@ private:
         GameFields fields(line);
         std::int32_t id = 0;
         std::string_view model;
-        std::array<float, 3> first{};  // the first three numbers: interior, x, y or x, y, z
+        std::array<std::string_view, 3> first;  // the first three numbers: interior, x, y or x, y, z
         int read = fields.Integer(id) ? fields.Word(model) ? 2 : 1 : 0;
         int numbers = 0;
         if (read == 2) {
-            for (; numbers < 11 && fields.Number(numbers < 3 ? &first[static_cast<std::size_t>(numbers)] : nullptr); ++numbers) {
+            for (std::string_view other; numbers < 11 && (numbers < 3 ? fields.Number(first[static_cast<std::size_t>(numbers)])
+                                                                      : fields.Number(other));
+                 ++numbers) {
             }
             read += numbers;
         }
@@ -580,8 +582,8 @@ private:
         } else {
             ++static_;
         }
-        const float x = numbers == 11 ? first[1] : first[0];
-        const float y = numbers == 11 ? first[2] : first[1];
+        const float x = FloatOf(numbers == 11 ? first[1] : first[0]);
+        const float y = FloatOf(numbers == 11 ? first[2] : first[1]);
         if (!std::isfinite(x) || !std::isfinite(y)) {
             Warn(WarningKind::PositionOutOfRange, name, number, "a position beyond what the game's numbers hold: left out of the bounds");
             return;
@@ -652,6 +654,9 @@ private:
     }
 
     GameFiles& files_;
+    // The IDE, IPL, object.dat or directory being read: one buffer, read into again for the next
+    // (a load list is read on its own, as the files it names are read while it is).
+    GameFile file_;
     std::vector<std::string> fileNames_;  // the IDE files, as listed, for the places of definitions
     std::vector<Archive> archives_;
     std::vector<FolderWarning> warnings_;

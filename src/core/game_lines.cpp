@@ -80,7 +80,7 @@ bool GameFields::Integer(std::int32_t& value) {
     return true;
 }
 
-bool GameFields::Number(float* value) {
+bool GameFields::Number(std::string_view& text) {
     SkipBlanks();
     const char* at = at_;
     if (at < end_ && (*at == '-' || *at == '+')) ++at;
@@ -99,16 +99,24 @@ bool GameFields::Number(float* value) {
             }
         }
     }
-    if (value) {
-        // from_chars takes no '+'; the number's extent is already known to be its own.
-        const char* first = *at_ == '+' ? at_ + 1 : at_;
-        const std::from_chars_result read = std::from_chars(first, at, *value, std::chars_format::general);
-        if (read.ec == std::errc::result_out_of_range) {
-            *value = OutOfRange(std::string_view(at_, static_cast<std::size_t>(at - at_)));
-        }
-    }
+    text = std::string_view(at_, static_cast<std::size_t>(at - at_));
     at_ = at;
     return true;
+}
+
+bool GameFields::Number(float* value) {
+    std::string_view text;
+    if (!Number(text)) return false;
+    if (value) *value = FloatOf(text);
+    return true;
+}
+
+float FloatOf(std::string_view number) {
+    // from_chars takes no '+'; the number's extent is already known to be its own.
+    const char* first = number.front() == '+' ? number.data() + 1 : number.data();
+    float value = 0;
+    const std::from_chars_result read = std::from_chars(first, number.data() + number.size(), value, std::chars_format::general);
+    return read.ec == std::errc::result_out_of_range ? OutOfRange(number) : value;
 }
 
 bool GameFields::Word(std::string_view& word) {

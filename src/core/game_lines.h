@@ -75,6 +75,10 @@ void ForEachGameLine(std::string_view bytes, LineEnds ends, OnLine&& onLine, Has
     }
 }
 
+// The 32-bit float a number matched by GameFields::Number reads as: correctly rounded, infinity
+// or zero where it lies beyond what a float holds.
+float FloatOf(std::string_view number);
+
 // A line's text as the game holds it: up to its first NUL, every blank byte a space.
 std::string TextOf(std::string_view line);
 
@@ -95,6 +99,9 @@ public:
     // %f: an optional sign, digits with an optional point, an optional exponent (no inf, nan or
     // hex), kept as a 32-bit float. `value` may be null: matched only.
     bool Number(float* value);
+    // The same, giving the number's text for FloatOf (a reader that needs only some of the
+    // numbers it matches converts only those).
+    bool Number(std::string_view& text);
     // %s: the bytes up to the next blank.
     bool Word(std::string_view& word);
 
