@@ -682,7 +682,8 @@ std::optional<fs::path> AsWritten(const fs::path& folder, const std::string& nam
     std::replace(written.begin(), written.end(), '\\', '/');
     const fs::path relative = PathFromUtf8(written);
     if (relative.has_root_path()) return std::nullopt;
-    return folder / relative;
+    // In the system's own separators, as messages show it.
+    return (folder / relative).make_preferred();
 }
 
 // `name` found in `folder` part by part, each in any letter case; whatever it is (a file, a

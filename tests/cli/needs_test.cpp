@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cctype>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -186,7 +187,12 @@ TEST(Needs, AListedNameThatIsNoRegularFileExitsWithItsName) {
         make();
         const auto r = RunCli({"needs", dir.path().string(), "--profile-out", (dir / "p.json").string()});
         EXPECT_EQ(r.exitCode, cli::kFileError);
-        EXPECT_NE(r.err.find(listed.string()), std::string::npos) << r.err;
+        // Named as the folder holds it, or as listed where the system finds names in any letter case.
+        const auto lowered = [](std::string text) {
+            for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return text;
+        };
+        EXPECT_NE(lowered(r.err).find(lowered(listed.string())), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(dir / "p.json"));
     }
 }
