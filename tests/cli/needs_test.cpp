@@ -172,7 +172,7 @@ TEST(Needs, FixedLimitsAndWarningsInTheTableAndTheJson) {
 }
 
 // A listed name that is a folder is an error naming it; so is one that is a pipe, which must not
-// keep the command waiting for a writer.
+// keep the command waiting for a writer, and a file larger than the game can load.
 TEST(Needs, AListedNameThatIsNoRegularFileExitsWithItsName) {
     test::TempDir dir;
     WriteMod(dir.path());
@@ -180,6 +180,10 @@ TEST(Needs, AListedNameThatIsNoRegularFileExitsWithItsName) {
     std::vector<std::pair<const char*, std::function<void()>>> kinds = {{"a folder", [&] { fs::create_directory(listed); }}};
 #ifndef _WIN32
     kinds.emplace_back("a pipe", [&] { ASSERT_EQ(::mkfifo(listed.c_str(), 0600), 0); });
+    kinds.emplace_back("a 40 GB sparse file", [&] {
+        test::WriteFileBytes(listed, {});
+        fs::resize_file(listed, std::uintmax_t{40} << 30);
+    });
 #endif
     for (const auto& [what, make] : kinds) {
         SCOPED_TRACE(what);

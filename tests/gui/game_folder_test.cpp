@@ -143,14 +143,18 @@ TEST_F(GameFolderTest, AFolderWhoseModsFitSaysNothing) {
     EXPECT_FALSE(FolderStatus(*mainWindow)->isVisible());
 }
 
-// A listed name that is a folder or a pipe: the open neither hangs nor fails; the window says why
-// the folder's data could not be read.
+// A listed name that is a folder, a pipe or a file larger than the game can load: the open neither
+// hangs nor fails; the window says why the folder's data could not be read.
 TEST_F(GameFolderTest, AFolderThatCannotBeReadIsSaidAndTheOpenGoesOn) {
     const std::filesystem::path listed = dir / "data" / "maps" / "mod.ipl";
     std::vector<std::pair<const char*, std::function<void()>>> kinds = {
         {"a folder", [&] { std::filesystem::create_directories(listed); }}};
 #ifndef _WIN32
     kinds.emplace_back("a pipe", [&] { ASSERT_EQ(::mkfifo(listed.c_str(), 0600), 0); });
+    kinds.emplace_back("a 40 GB sparse file", [&] {
+        quindle::test::WriteFileBytes(listed, {});
+        std::filesystem::resize_file(listed, std::uintmax_t{40} << 30);
+    });
 #endif
     for (const auto& [what, make] : kinds) {
         SCOPED_TRACE(what);
