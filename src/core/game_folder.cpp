@@ -66,6 +66,9 @@ struct FoldedEqual {
     bool operator()(std::string_view a, std::string_view b) const { return SameName(a, b); }
 };
 
+// Model names, each with the record of the model that has it.
+using ModelIndex = std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual>;
+
 class NameSet {
 public:
     void Insert(std::string_view name) {
@@ -318,15 +321,15 @@ private:
     // added first; what they tell applies to the models defined by now.
     void ReadObjectsAndArchives() {
         objectsReadOnce_ = true;
-        const std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual> models = ModelsByName();
+        const ModelIndex models = ModelsByName();
         ReadObjectDat(models);
         for (auto archive = archives_.rbegin(); archive != archives_.rend(); ++archive) ReadArchiveDirectory(*archive, models);
     }
 
     // Each model name defined now, with the record of the lowest ID that has it (the one the
     // game's search by name finds first).
-    std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual> ModelsByName() const {
-        std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual> models;
+    ModelIndex ModelsByName() const {
+        ModelIndex models;
         models.reserve(records_.size());
         ids_.ForEachRising([&](std::int32_t, int record) {
             const Model& model = records_[static_cast<std::size_t>(record)];
@@ -337,7 +340,7 @@ private:
 
     // object.dat: entries from its start, blank and `;` comment lines between them skipped; a `*`
     // anywhere ends it. An entry's first word names a model that is then dynamic.
-    void ReadObjectDat(const std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual>& models) {
+    void ReadObjectDat(const ModelIndex& models) {
         GameFile& file = file_;
         if (!files_.Find("data/object.dat", file)) {
             if (!objectDatMissingTold_) Warn(WarningKind::MissingFile, "data/object.dat", 0, "missing: read as empty");
@@ -356,7 +359,7 @@ private:
         }, HashLines::Kept);
     }
 
-    void ReadArchiveDirectory(Archive& archive, const std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual>& models) {
+    void ReadArchiveDirectory(Archive& archive, const ModelIndex& models) {
         const std::optional<std::string> directory = DirectoryOf(archive.path);
         if (!directory) {
             throw GameFolderError(archive.list + ": line " + std::to_string(archive.line) + ": the archive " +
@@ -376,7 +379,7 @@ private:
 
     // One entry's name, of which the game reads at most 23 bytes: cut at its first dot, the three
     // bytes after the dot its kind.
-    void ReadDirectoryEntry(std::string_view field, const std::unordered_map<std::string_view, int, FoldedHash, FoldedEqual>& models) {
+    void ReadDirectoryEntry(std::string_view field, const ModelIndex& models) {
         constexpr std::size_t kMostNameBytes = 23;
         constexpr std::size_t kLastDot = 20;
         std::string_view name = field.substr(0, kMostNameBytes);
