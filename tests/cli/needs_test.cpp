@@ -123,7 +123,9 @@ TEST(Needs, FaultsExitAsTheContractSaysAndWriteNoProfile) {
     test::GameFolderBuilder(game).File("data/maps/mod.ide", "objs\n99999999999, box, boxtxd, 0\nend\n");
     const auto bad = run({});
     EXPECT_EQ(bad.exitCode, cli::kFileError);
-    EXPECT_NE(bad.err.find("mod.ide: line 2: the integer 99999999999 lies beyond 32 bits"), std::string::npos) << bad.err;
+    // The file as the folder holds it (as listed, where the system finds names in any letter case).
+    EXPECT_NE(bad.err.find(".ide: line 2: the integer 99999999999 lies beyond 32 bits"), std::string::npos) << bad.err;
+    EXPECT_TRUE(bad.err.find("mod.ide") != std::string::npos || bad.err.find("MOD.IDE") != std::string::npos) << bad.err;
     EXPECT_FALSE(fs::exists(profile));
 
     WriteMod(game);
