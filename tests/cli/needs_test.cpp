@@ -37,6 +37,13 @@ void WriteMod(const fs::path& folder) {
         .Directory("models/gta3.dir", {"generic.txd"});
 }
 
+// ASCII letters in lower case: a file's name in a message is as listed where the system finds
+// names in any letter case (Windows), as the folder holds it elsewhere.
+std::string Lowered(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
 using NeedsRoundTrip = test::InLayouts;
 
 TEST_P(NeedsRoundTrip, TheProfileRaisesExactlyWhatFallsShortThenNothing) {
@@ -124,8 +131,7 @@ TEST(Needs, FaultsExitAsTheContractSaysAndWriteNoProfile) {
     const auto bad = run({});
     EXPECT_EQ(bad.exitCode, cli::kFileError);
     // The file as the folder holds it (as listed, where the system finds names in any letter case).
-    EXPECT_NE(bad.err.find(".ide: line 2: the integer 99999999999 lies beyond 32 bits"), std::string::npos) << bad.err;
-    EXPECT_TRUE(bad.err.find("mod.ide") != std::string::npos || bad.err.find("MOD.IDE") != std::string::npos) << bad.err;
+    EXPECT_NE(Lowered(bad.err).find("mod.ide: line 2: the integer 99999999999 lies beyond 32 bits"), std::string::npos) << bad.err;
     EXPECT_FALSE(fs::exists(profile));
 
     WriteMod(game);
@@ -194,11 +200,7 @@ TEST(Needs, AListedNameThatIsNoRegularFileExitsWithItsName) {
         const auto r = RunCli({"needs", dir.path().string(), "--profile-out", (dir / "p.json").string()});
         EXPECT_EQ(r.exitCode, cli::kFileError);
         // Named as the folder holds it, or as listed where the system finds names in any letter case.
-        const auto lowered = [](std::string text) {
-            for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-            return text;
-        };
-        EXPECT_NE(lowered(r.err).find(lowered(listed.string())), std::string::npos) << r.err;
+        EXPECT_NE(Lowered(r.err).find(Lowered(listed.string())), std::string::npos) << r.err;
         EXPECT_FALSE(fs::exists(dir / "p.json"));
     }
 }
