@@ -3,7 +3,7 @@
 // values. Compare with BM_MemchrPass: the first update should cost at most about 70 of those.
 #include <benchmark/benchmark.h>
 
-#include "core/bounds.h"
+#include "patches/bounds.h"
 #include "opened_image.h"
 
 namespace {

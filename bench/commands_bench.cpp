@@ -13,7 +13,7 @@
 #include "against_floor.h"
 #include "cli/run_set.h"
 #include "cli/show_command.h"
-#include "core/file_io.h"
+#include "io/file_io.h"
 #include "support/image_builder.h"
 #include "support/temp_dir.h"
 

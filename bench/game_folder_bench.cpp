@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "against_floor.h"
-#include "core/file_io.h"
-#include "core/game_folder.h"
+#include "io/file_io.h"
+#include "gamedata/game_folder.h"
 #include "support/game_folder_builder.h"
 #include "support/game_sized_folder.h"
 #include "support/run_process.h"

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstring>
 
-#include "core/open_sequence.h"
+#include "patches/open_sequence.h"
 #include "support/image_builder.h"
 
 namespace {

@@ -2,9 +2,9 @@
 // copy that makes it a transaction is most of what it costs.
 #include <benchmark/benchmark.h>
 
-#include "core/node_limits.h"
-#include "core/streaming_memory.h"
-#include "core/test_action.h"
+#include "patches/node_limits.h"
+#include "patches/streaming_memory.h"
+#include "patches/test_action.h"
 #include "opened_image.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // the ID tables' sites by scanning the windows' bytes.
 #include <benchmark/benchmark.h>
 
-#include "core/map_limits.h"
+#include "patches/map_limits.h"
 #include "opened_image.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // opened as the window opens it (section table read, one page added).
 #pragma once
 
-#include "core/open_sequence.h"
+#include "patches/open_sequence.h"
 #include "support/image_builder.h"
 
 namespace quindle::bench {

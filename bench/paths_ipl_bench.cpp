@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "against_floor.h"
-#include "core/file_io.h"
-#include "core/paths_ipl.h"
+#include "io/file_io.h"
+#include "gamedata/paths_ipl.h"
 #include "support/generated_paths.h"
 #include "support/reference_paths_fit.h"
 #include "support/temp_dir.h"

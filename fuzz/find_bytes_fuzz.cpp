@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/image.h"
+#include "pe/image.h"
 #include "fuzz_check.h"
 #include "support/reference_search.h"
 

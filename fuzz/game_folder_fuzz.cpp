@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "core/game_folder.h"
+#include "gamedata/game_folder.h"
 #include "fuzz_check.h"
 #include "support/game_folder_builder.h"
 
@@ -39,7 +39,7 @@ test::FilesInMemory FilesOf(const std::uint8_t* data, std::size_t size) {
 
 double Need(const FolderNeeds& needs, const char* key) {
     for (const LimitRow& row : kLimitTable) {
-        if (std::string_view(row.key) == key) return needs.needs[IndexOf(row)].value_or(-1);
+        if (std::string_view(row.key) == key) return needs.needs[row.limit].value_or(-1);
     }
     return -1;
 }

@@ -1,7 +1,7 @@
 // The number conversions on any text: StrToInt agrees with a plain reading of its syntax,
 // everything StrToFloat accepts comes back exactly through FloatToStrF, and the fixed and
 // custom formats stay within their rounding of the value and can be read back. The range
-// checks of the fields never let a value outside the range through. The direct routines for
+// checks of the limits never let a value outside the range through. The direct routines for
 // plain decimals give exactly what the general ones give.
 #include <fuzzer/FuzzedDataProvider.h>
 
@@ -16,7 +16,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/limits.h"
+#include "limits/limit_checks.h"
+#include "limits/limit_table.h"
 #include "fuzz_check.h"
 #include "text/comma_text.h"
 #include "text/plain_numbers.h"
@@ -73,10 +74,12 @@ void CheckInt(std::string_view text) {
     const auto value = TryStrToInt(text);
     QUINDLE_FUZZ_CHECK(value == PlainInt(text));
     if (value) QUINDLE_FUZZ_CHECK(StrToInt(std::to_string(*value)) == *value);
-    for (const Range<std::int32_t>& range : {kIdeRange, kStreamingRange, kPtrNodeRange}) {
+    for (const Limit limit : {Limit::Ide, Limit::StreamingMb, Limit::PtrNodes}) {
+        const Range<std::int32_t> range = IntRangeOf(limit);
         try {
-            QUINDLE_FUZZ_CHECK(range.Contains(ToCheckedInt(text, range)));
-        } catch (const EConvertError&) {
+            const double checked = CheckedValue(RowOf(limit), {std::string(text)}, NumberSyntax{});
+            QUINDLE_FUZZ_CHECK(value && checked == *value && range.Contains(*value));
+        } catch (const InvalidValue&) {
             QUINDLE_FUZZ_CHECK(!value || !range.Contains(*value));
         }
     }
@@ -94,10 +97,12 @@ bool WithinRounding(double written, double value, double unit) {
 void CheckFloat(std::string_view text, char separator, FuzzedDataProvider& input) {
     const auto value = TryStrToFloat(text, separator);
     QUINDLE_FUZZ_CHECK(TryReadPlainFloat(text, separator) == value);
-    for (const Range<float>& range : {kNorthRange, kWestRange, kDrawDistanceRange}) {
+    for (const Limit limit : {Limit::North, Limit::West, Limit::DrawDistance}) {
+        const Range<float> range = FloatRangeOf(limit);
         try {
-            QUINDLE_FUZZ_CHECK(range.Contains(ToCheckedFloat(text, separator, range)));
-        } catch (const EConvertError&) {
+            const double checked = CheckedValue(RowOf(limit), {std::string(text)}, NumberSyntax{separator});
+            QUINDLE_FUZZ_CHECK(range.Contains(static_cast<float>(checked)));
+        } catch (const InvalidValue&) {
         }
     }
     if (!value) return;

@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/image.h"
-#include "core/open_sequence.h"
-#include "core/section_table.h"
+#include "pe/image.h"
+#include "patches/open_sequence.h"
+#include "pe/section_table.h"
 #include "fuzz_check.h"
 
 using namespace quindle;

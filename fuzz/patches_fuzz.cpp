@@ -13,15 +13,15 @@
 #include <utility>
 #include <vector>
 
-#include "core/bounds.h"
-#include "core/image.h"
-#include "core/ipl_limits.h"
-#include "core/limits.h"
-#include "core/map_limits.h"
-#include "core/node_limits.h"
-#include "core/open_sequence.h"
-#include "core/streaming_memory.h"
-#include "core/test_action.h"
+#include "patches/bounds.h"
+#include "pe/image.h"
+#include "patches/ipl_limits.h"
+#include "limits/limit_table.h"
+#include "patches/map_limits.h"
+#include "patches/node_limits.h"
+#include "patches/open_sequence.h"
+#include "patches/streaming_memory.h"
+#include "patches/test_action.h"
 #include "fuzz_check.h"
 #include "support/image_builder.h"
 
@@ -42,11 +42,11 @@ T InRange(FuzzedDataProvider& values, Range<T> range) {
 // `undamaged` tells that the image is a stock image, where the result can be checked.
 
 void RunBounds(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
-    const float north = InRange(values, kNorthRange);
-    const float south = InRange(values, kSouthRange);
-    const float east = InRange(values, kEastRange);
-    const float west = InRange(values, kWestRange);
-    const float height = InRange(values, kHeightRange);
+    const float north = InRange(values, FloatRangeOf(Limit::North));
+    const float south = InRange(values, FloatRangeOf(Limit::South));
+    const float east = InRange(values, FloatRangeOf(Limit::East));
+    const float west = InRange(values, FloatRangeOf(Limit::West));
+    const float height = InRange(values, FloatRangeOf(Limit::Height));
     WriteBounds(image, north, south, east, west, height);
     if (undamaged) {
         QUINDLE_FUZZ_CHECK(ReadBounds(image) == SquareBounds({north, south, east, west}));
@@ -56,8 +56,8 @@ void RunBounds(ExecutableImage& image, FuzzedDataProvider& values, bool undamage
 }
 
 MapLimitValues MapLimitsInRange(FuzzedDataProvider& values) {
-    return {InRange(values, kIdeRange), InRange(values, kTobjRange), InRange(values, kTwoDfxRange),
-            InRange(values, kIdRange), InRange(values, kTxdRange)};
+    return {InRange(values, IntRangeOf(Limit::Ide)), InRange(values, IntRangeOf(Limit::Tobj)), InRange(values, IntRangeOf(Limit::TwoDfx)),
+            InRange(values, IntRangeOf(Limit::Ids)), InRange(values, IntRangeOf(Limit::Txds))};
 }
 
 void CheckMapLimits(const ExecutableImage& image, const MapLimitValues& v) {
@@ -76,7 +76,7 @@ void RunMapLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undam
     if (!undamaged) return;
     CheckMapLimits(image, first);
     const MapLimitValues second = MapLimitsInRange(values);
-    if (first.ide == kIdeRange.lowest) {
+    if (first.ide == IntRangeOf(Limit::Ide).lowest) {
         const auto once = image.ImageData();
         bool fatal = false;
         try {
@@ -102,8 +102,8 @@ void RunMapLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undam
 }
 
 void RunIplLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
-    const IplLimits limits{InRange(values, kIplStaticRange), InRange(values, kIplDynamicRange),
-                           InRange(values, kDrawDistanceRange)};
+    const IplLimits limits{InRange(values, IntRangeOf(Limit::IplStatic)), InRange(values, IntRangeOf(Limit::IplDynamic)),
+                           InRange(values, FloatRangeOf(Limit::DrawDistance))};
     WriteIplLimits(image, limits);
     if (undamaged) {
         const IplLimits read = ReadIplLimits(image);
@@ -114,14 +114,14 @@ void RunIplLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undam
 }
 
 void RunStreamingMemory(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
-    const std::int32_t megabytes = InRange(values, kStreamingRange);
+    const std::int32_t megabytes = InRange(values, IntRangeOf(Limit::StreamingMb));
     PatchStreamingMemory(image, megabytes);
     if (undamaged) QUINDLE_FUZZ_CHECK(ReadStreamingMemory(image) == megabytes);
 }
 
 void RunNodeLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
     NodeLimits limits{};
-    for (std::size_t i = 0; i < kNodeSites.size(); ++i) limits[i] = InRange(values, kNodeSites[i].range);
+    for (std::size_t i = 0; i < kNodeSites.size(); ++i) limits[i] = InRange(values, IntRangeOf(kNodeSites[i].limit));
     WriteNodeLimits(image, limits);
     if (undamaged) QUINDLE_FUZZ_CHECK(ReadNodeLimits(image) == limits);
 }
@@ -184,7 +184,7 @@ const Stock& StockImage(Variant variant, bool sizeVariant, bool updatedOnce) {
     if (updatedOnce) {
         ExecutableImage image(std::move(stock.bytes));
         (void)ReadCurrentValues(image);
-        WriteBounds(image, kStockNorth, kStockSouth, kStockEast, kStockWest, kStockHeight);
+        WriteBounds(image, FloatStockOf(Limit::North), FloatStockOf(Limit::South), FloatStockOf(Limit::East), FloatStockOf(Limit::West), FloatStockOf(Limit::Height));
         stock.bytes = image.ImageData();
     }
     const auto blank = test::ImageBuilder({.variant = variant, .fileSize = length, .plantStock = false, .noise = true}).Build();

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/paths_ipl.h"
+#include "gamedata/paths_ipl.h"
 #include "fuzz_check.h"
 #include "support/reference_paths_fit.h"
 

@@ -1,12 +1,11 @@
-// Any bytes read as waterpro.dat: the reader either refuses (Refusal) or returns two square
+// Any bytes read as waterpro.dat: the reader either refuses (WaterMapError) or returns two square
 // maps whose sizes follow from the file's length and fit inside it, and four quarter turns
 // give any map back.
 #include <cstddef>
 #include <cstdint>
 #include <vector>
 
-#include "core/errors.h"
-#include "core/waterpro.h"
+#include "gamedata/waterpro.h"
 #include "fuzz_check.h"
 
 using namespace quindle;
@@ -40,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     WaterMaps maps;
     try {
         maps = ReadWaterMaps({data, size});
-    } catch (const Refusal&) {
+    } catch (const WaterMapError&) {
         // Only a file too short for two maps of at least one cell each.
         QUINDLE_FUZZ_CHECK(WaterMapSide(static_cast<std::int64_t>(size)) < 2);
         return 0;

@@ -8,10 +8,10 @@
 
 #include "cli/exit_codes.h"
 #include "cli/show_command.h"
-#include "core/errors.h"
-#include "core/game_folder.h"
-#include "core/open_sequence.h"
-#include "core/path_text.h"
+#include "pe/errors.h"
+#include "gamedata/game_folder.h"
+#include "patches/open_sequence.h"
+#include "io/path_text.h"
 #include "profiles/limits_profile.h"
 
 namespace quindle::cli {
@@ -31,7 +31,7 @@ struct Opened {
 Json Keyed(const FolderNeeds& folder, double (*value)(const LimitRow&, double)) {
     Json json = Json::object();
     for (const LimitRow& row : kLimitTable) {
-        const auto need = folder.needs[IndexOf(row)];
+        const auto need = folder.needs[row.limit];
         if (!need) continue;
         Json& holder = row.object ? json[row.object] : json;
         holder[row.key] = LimitJson(row, value(row, *need));
@@ -50,12 +50,12 @@ void PrintTable(std::ostream& out, const FolderNeeds& folder, const std::optiona
     if (exe) out << std::setw(10) << "current";
     out << "\n";
     for (const LimitRow& row : kLimitTable) {
-        const auto need = folder.needs[IndexOf(row)];
+        const auto need = folder.needs[row.limit];
         if (!need) continue;
         out << std::setw(30) << row.meaning << std::setw(10) << NumberText(row, *need) << std::setw(10)
             << NumberText(row, row.stock);
         if (exe) {
-            const auto current = row.current(exe->values);
+            const auto current = exe->values.values[row.limit];
             const bool ok = current && row.AsFarOut(*current, *need);
             out << std::setw(10) << (current ? NumberText(row, *current) : std::string("-")) << (ok ? "ok" : "raise");
         }
@@ -63,7 +63,7 @@ void PrintTable(std::ostream& out, const FolderNeeds& folder, const std::optiona
         out << "\n";
     }
     for (const LimitRow& row : kLimitTable) {
-        if (!folder.needs[IndexOf(row)]) out << std::setw(30) << row.meaning << "-\n";
+        if (!folder.needs[row.limit]) out << std::setw(30) << row.meaning << "-\n";
     }
 }
 

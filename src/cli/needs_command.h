@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-#include "core/file_io.h"
+#include "io/file_io.h"
 
 namespace quindle::cli {
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "cli/exit_codes.h"
-#include "core/limit_checks.h"
+#include "limits/limit_checks.h"
 
 namespace quindle::cli {
 
@@ -53,9 +53,8 @@ void LimitsProfiles::Load() {
 
 bool LimitsProfiles::Gives(SetGroup& group) const {
     for (const OptionText& option : group.OptionTexts()) {
-        const std::size_t index = IndexOf(*option.row);
         for (const ProfileValues& profile : profiles_) {
-            if (profile[index]) return true;
+            if (profile[option.row->limit]) return true;
         }
     }
     return false;
@@ -68,10 +67,9 @@ std::vector<SetGroup*> LimitsProfiles::Resolve(const std::vector<SetGroup*>& giv
         bool changes = !raiseOnly_;
         for (const OptionText& option : group->OptionTexts()) {
             const LimitRow& field = *option.row;
-            const std::size_t index = IndexOf(field);
             std::vector<double> values;
             for (const ProfileValues& profile : profiles_) {
-                if (profile[index]) values.push_back(*profile[index]);
+                if (profile[field.limit]) values.push_back(*profile[field.limit]);
             }
             if (!raiseOnly_) {
                 // An option comes over every profile; of the profiles, the last one that gives it.
@@ -86,7 +84,7 @@ std::vector<SetGroup*> LimitsProfiles::Resolve(const std::vector<SetGroup*>& giv
                 }
             }
             if (values.empty()) continue;
-            const std::optional<double> now = field.current(current);
+            const std::optional<double> now = current.values[field.limit];
             const double furthest = FurthestOut(field, now.value_or(values.front()), values);
             *option.text = OptionTextOf(field, furthest);
             changes = changes || !now || *now != furthest;

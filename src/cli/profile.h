@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "cli/set_groups.h"
-#include "core/limit_table.h"
-#include "core/current_values.h"
+#include "limits/limit_table.h"
+#include "patches/current_values.h"
 #include "profiles/limits_profile.h"
 
 namespace quindle::cli {

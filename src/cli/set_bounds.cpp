@@ -1,5 +1,5 @@
 #include "cli/set_groups.h"
-#include "core/bounds.h"
+#include "patches/bounds.h"
 
 namespace quindle::cli {
 
@@ -13,15 +13,16 @@ public:
     std::string InvalidMessage(const std::string& /*text*/) const override { return kBoundsInvalidMessage; }
 
     void Validate(const CurrentValues& current) override {
-        const bool needsBounds = !Text(0) || !Text(1) || !Text(2) || !Text(3);
-        if ((needsBounds && !current.bounds) || (!Text(4) && !current.height)) {
+        const auto unreadable = [&](Limit limit) { return !Text(limit) && !current.values[limit]; };
+        if (unreadable(Limit::North) || unreadable(Limit::South) || unreadable(Limit::East) ||
+            unreadable(Limit::West) || unreadable(Limit::Height)) {
             throw Refusal("The current boundaries cannot be read from this executable (their anchor was not found); "
                           "give all five bound options.");
         }
-        const std::vector<double> v = CheckedValues(current);
-        values_ = {.north = static_cast<float>(v[0]), .south = static_cast<float>(v[1]),
-                   .east = static_cast<float>(v[2]), .west = static_cast<float>(v[3])};
-        height_ = static_cast<float>(v[4]);
+        const PerLimit<double> v = CheckedValues(current);
+        values_ = {.north = static_cast<float>(v[Limit::North]), .south = static_cast<float>(v[Limit::South]),
+                   .east = static_cast<float>(v[Limit::East]), .west = static_cast<float>(v[Limit::West])};
+        height_ = static_cast<float>(v[Limit::Height]);
     }
 
     void Apply(ExecutableImage& image) override {

@@ -5,10 +5,10 @@
 #include <vector>
 
 #include "cli/exit_codes.h"
-#include "core/file_io.h"
-#include "core/image_journal.h"
-#include "core/open_sequence.h"
-#include "core/path_text.h"
+#include "io/file_io.h"
+#include "pe/image_journal.h"
+#include "patches/open_sequence.h"
+#include "io/path_text.h"
 #include "text/text.h"
 
 namespace quindle::cli {

@@ -10,7 +10,7 @@
 #include "cli/profile.h"
 #include "cli/set_groups.h"
 #include "cli/set_paths.h"
-#include "core/file_io.h"
+#include "io/file_io.h"
 
 namespace quindle::cli {
 

@@ -32,15 +32,22 @@ std::vector<std::unique_ptr<SetGroup>> MakeSetGroups() {
     return groups;
 }
 
-std::vector<double> SetGroup::CheckedValues(const CurrentValues& current) const {
+PerLimit<double> SetGroup::CheckedValues(const CurrentValues& current) const {
     const auto rows = RowsOf(group_);
     std::vector<GivenOrKept> values;
-    for (std::size_t i = 0; i < rows.size(); ++i) values.push_back({texts_[i], rows[i].current(current).value_or(0)});
+    for (std::size_t i = 0; i < rows.size(); ++i) values.push_back({texts_[i], current.values[rows[i].limit].value_or(0)});
     try {
         return CheckedGroup(group_, values, kCommandLineNumbers);
     } catch (const InvalidValue& invalid) {
         throw UsageError(InvalidMessage(invalid.what()));
     }
+}
+
+const std::optional<std::string>& SetGroup::Text(Limit limit) const {
+    const auto rows = RowsOf(group_);
+    const auto row = std::find_if(rows.begin(), rows.end(), [&](const LimitRow& r) { return r.limit == limit; });
+    if (row == rows.end()) throw std::logic_error("SetGroup::Text: a limit of another group");
+    return texts_[static_cast<std::size_t>(row - rows.begin())];
 }
 
 }  // namespace quindle::cli

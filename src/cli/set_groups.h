@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "cli/exit_codes.h"
-#include "core/image.h"
-#include "core/limit_checks.h"
-#include "core/limit_table.h"
-#include "core/limits.h"
-#include "core/current_values.h"
+#include "pe/image.h"
+#include "limits/limit_checks.h"
+#include "limits/limit_table.h"
+#include "limits/limits.h"
+#include "patches/current_values.h"
 
 namespace quindle::cli {
 
@@ -55,13 +55,12 @@ public:
     }
 
 protected:
-    // The group's values in the order of its rows: each option given, read as the command line
+    // The group's values at their limits: each option given, read as the command line
     // writes numbers, else the value the executable holds; UsageError with the group's message
     // for the first that is not a number or lies outside its range.
-    std::vector<double> CheckedValues(const CurrentValues& current) const;
-    // The text of the group's value `i` (its row's place in the group).
-    const std::optional<std::string>& Text(std::size_t i) const { return texts_[i]; }
-    std::size_t Size() const { return texts_.size(); }
+    PerLimit<double> CheckedValues(const CurrentValues& current) const;
+    // The text the option of `limit`, one of the group's, holds.
+    const std::optional<std::string>& Text(Limit limit) const;
 
 private:
     LimitGroup group_;

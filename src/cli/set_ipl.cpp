@@ -1,11 +1,10 @@
 #include "cli/set_groups.h"
-#include "core/ipl_limits.h"
+#include "patches/ipl_limits.h"
 
 namespace quindle::cli {
 
 namespace {
 
-// Its values in the order of its rows: static objects, dynamic objects, draw distance.
 class IplGroup : public SetGroup {
 public:
     IplGroup() : SetGroup(LimitGroup::Ipl) {}
@@ -14,8 +13,9 @@ public:
 
     // In the window's order; the first failure ends the check and names its text.
     void Validate(const CurrentValues& current) override {
-        const std::vector<double> v = CheckedValues(current);
-        values_ = {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<float>(v[2])};
+        const PerLimit<double> v = CheckedValues(current);
+        values_ = {static_cast<std::int32_t>(v[Limit::IplStatic]), static_cast<std::int32_t>(v[Limit::IplDynamic]),
+                   static_cast<float>(v[Limit::DrawDistance])};
     }
 
     void Apply(ExecutableImage& image) override { WriteIplLimits(image, values_); }

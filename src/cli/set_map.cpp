@@ -1,15 +1,15 @@
+#include <algorithm>
 #include <optional>
 #include <string>
 
 #include "cli/set_groups.h"
-#include "core/map_limits.h"
+#include "patches/map_limits.h"
 #include "text/text.h"
 
 namespace quindle::cli {
 
 namespace {
 
-// Its values in the order of its rows: IDE, TOBJ, 2dfx, ID, TXD.
 class MapGroup : public SetGroup {
 public:
     MapGroup() : SetGroup(LimitGroup::Map) {}
@@ -17,15 +17,14 @@ public:
     std::string InvalidMessage(const std::string& /*text*/) const override { return kMapLimitsInvalidMessage; }
 
     void Validate(const CurrentValues& current) override {
-        const bool readable = current.objects.ide && current.objects.tobj && current.objects.twoDfx &&
-                              current.ids.ids && current.ids.txds;
-        if (!readable && !(Text(0) && Text(1) && Text(2) && Text(3) && Text(4))) {
+        const auto rows = RowsOf(LimitGroup::Map);
+        const bool readable = std::all_of(rows.begin(), rows.end(), [&](const LimitRow& r) { return current.values[r.limit].has_value(); });
+        const bool allGiven = std::all_of(rows.begin(), rows.end(), [&](const LimitRow& r) { return Text(r.limit).has_value(); });
+        if (!readable && !allGiven) {
             throw Refusal("The current map limits cannot be read from this executable (an anchor was not found); "
                           "give all five map options.");
         }
-        const std::vector<double> v = CheckedValues(current);
-        values_ = {static_cast<std::int32_t>(v[0]), static_cast<std::int32_t>(v[1]), static_cast<std::int32_t>(v[2]),
-                   static_cast<std::int32_t>(v[3]), static_cast<std::int32_t>(v[4])};
+        values_ = MapLimitValuesFrom(CheckedValues(current));
     }
 
     void Apply(ExecutableImage& image) override {

@@ -1,12 +1,10 @@
 #include "cli/set_groups.h"
-#include "core/node_limits.h"
+#include "patches/node_limits.h"
 
 namespace quindle::cli {
 
 namespace {
 
-// The options in the order of kNodeSites.
-// Its values in the order of its rows, which is the order of kNodeSites.
 class NodesGroup : public SetGroup {
 public:
     NodesGroup() : SetGroup(LimitGroup::Nodes) {}
@@ -15,8 +13,8 @@ public:
 
     // In the window's order; the first failure ends the check and names its text.
     void Validate(const CurrentValues& current) override {
-        const std::vector<double> v = CheckedValues(current);
-        for (std::size_t i = 0; i < values_.size(); ++i) values_[i] = static_cast<std::int32_t>(v.at(i));
+        const PerLimit<double> v = CheckedValues(current);
+        for (std::size_t i = 0; i < values_.size(); ++i) values_[i] = static_cast<std::int32_t>(v[kNodeSites[i].limit]);
     }
 
     void Apply(ExecutableImage& image) override { WriteNodeLimits(image, values_); }

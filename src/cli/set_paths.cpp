@@ -1,9 +1,9 @@
 #include "cli/set_paths.h"
 
 #include "cli/set_groups.h"
-#include "core/errors.h"
-#include "core/path_text.h"
-#include "core/paths_ipl.h"
+#include "pe/errors.h"
+#include "io/path_text.h"
+#include "patches/path_multiplier.h"
 
 namespace quindle::cli {
 

@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "cli/exit_codes.h"
-#include "core/file_io.h"
-#include "core/image.h"
+#include "io/file_io.h"
+#include "pe/image.h"
 
 namespace quindle::cli {
 

@@ -1,5 +1,5 @@
 #include "cli/set_groups.h"
-#include "core/streaming_memory.h"
+#include "patches/streaming_memory.h"
 
 namespace quindle::cli {
 
@@ -14,7 +14,7 @@ public:
     }
 
     void Validate(const CurrentValues& current) override {
-        value_ = static_cast<std::int32_t>(CheckedValues(current)[0]);
+        value_ = static_cast<std::int32_t>(CheckedValues(current)[Limit::StreamingMb]);
     }
 
     void Apply(ExecutableImage& image) override { PatchStreamingMemory(image, value_); }

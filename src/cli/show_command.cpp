@@ -4,9 +4,10 @@
 #include <ostream>
 
 #include "cli/exit_codes.h"
-#include "core/limit_table.h"
-#include "core/open_sequence.h"
-#include "core/path_text.h"
+#include "limits/limit_checks.h"
+#include "limits/limit_table.h"
+#include "patches/open_sequence.h"
+#include "io/path_text.h"
 #include "text/text.h"
 
 namespace quindle::cli {
@@ -18,7 +19,7 @@ using Json = nlohmann::ordered_json;
 // A limit's current value: a whole number for an integer limit; a float goes out as the double it
 // widens to exactly, so it round-trips; null where its anchor is missing.
 Json ValueOf(const LimitRow& row, const CurrentValues& v) {
-    const std::optional<double> value = row.current(v);
+    const std::optional<double> value = v.values[row.limit];
     if (!value) return nullptr;
     return LimitJson(row, *value);
 }
@@ -46,36 +47,43 @@ Json ShowJson(const std::string& path, const ExecutableImage& image, const Curre
 
 namespace {
 
-// The texts the window's fields would hold (with '.' as decimal separator).
-std::string FieldText(const std::optional<float>& value) {
-    return value ? FormatFloat(".##", *value, '.') : "not found";
-}
+// The text form: a line per group, each value under a short label.
+struct ShowLine {
+    LimitGroup group;
+    const char* heading;
+};
+constexpr std::array<ShowLine, 5> kShowLines{{
+    {LimitGroup::Bounds, "boundaries:  "},
+    {LimitGroup::Map, "map limits:  "},
+    {LimitGroup::Ipl, "IPL:         "},
+    {LimitGroup::Streaming, "streaming:   "},
+    {LimitGroup::Nodes, "nodes:       "},
+}};
+constexpr PerLimit<const char*> kShowLabels{{"N ", "S ", "E ", "W ", "Z ", "IDE ", "TOBJ ", "2dfx ", "ID ", "TXD ",
+                                             "STC ", "DYN ", "DRW ", "", "PTR ", "ENT ", "COL ", "OBJ "}};
 
-std::string FieldText(const std::optional<std::int32_t>& value) {
-    return value ? std::to_string(*value) : "not found";
+// A value as the window's field would hold it (with '.' as decimal separator).
+std::string ShownText(const LimitRow& row, const std::optional<double>& value) {
+    if (!value) return "not found";
+    return FieldText(row, *value, '.') + (row.limit == Limit::StreamingMb ? " MB" : "");
 }
 
 void PrintText(std::ostream& out, const std::string& path, const ExecutableImage& image,
                const CurrentValues& v) {
-    const auto bound = [&](float Bounds::*member) {
-        return v.bounds ? std::optional<float>((*v.bounds).*member) : std::nullopt;
-    };
     out << "file:        " << path << "\n"
         << "size:        " << image.GetImageSize() << " bytes" << (v.sizeVariant ? " (told by its length)" : "")
         << "\n"
         << "variant:     " << VariantName(v.variant) << "\n"
-        << "redirected:  " << (v.redirected ? "yes" : "no") << "\n"
-        << "boundaries:  N " << FieldText(bound(&Bounds::north)) << "  S " << FieldText(bound(&Bounds::south))
-        << "  E " << FieldText(bound(&Bounds::east)) << "  W " << FieldText(bound(&Bounds::west)) << "  Z "
-        << FieldText(v.height) << "\n"
-        << "map limits:  IDE " << FieldText(v.objects.ide) << "  TOBJ " << FieldText(v.objects.tobj) << "  2dfx "
-        << FieldText(v.objects.twoDfx) << "  ID " << FieldText(v.ids.ids) << "  TXD " << FieldText(v.ids.txds)
-        << "\n"
-        << "IPL:         STC " << v.ipl.shownStatic << "  DYN " << v.ipl.shownDynamic << "  DRW "
-        << FloatToStrF(v.ipl.drawDistance, FloatFormat::General, 7, 3, '.') << "\n"
-        << "streaming:   " << v.streamingMb << " MB\n"
-        << "nodes:       PTR " << v.nodes[0] << "  ENT " << v.nodes[1] << "  COL " << v.nodes[2] << "  OBJ "
-        << v.nodes[3] << "\n";
+        << "redirected:  " << (v.redirected ? "yes" : "no") << "\n";
+    for (const ShowLine& line : kShowLines) {
+        out << line.heading;
+        const char* gap = "";
+        for (const LimitRow& row : RowsOf(line.group)) {
+            out << gap << kShowLabels[row.limit] << ShownText(row, v.values[row.limit]);
+            gap = "  ";
+        }
+        out << "\n";
+    }
 }
 
 }  // namespace

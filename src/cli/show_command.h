@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "core/current_values.h"
-#include "core/limit_table.h"
+#include "patches/current_values.h"
+#include "limits/limit_table.h"
 
 namespace quindle::cli {
 

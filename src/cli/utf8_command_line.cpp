@@ -1,7 +1,7 @@
 #include "cli/utf8_command_line.h"
 
 #ifdef _WIN32
-#include "core/windows_api.h"
+#include "io/windows_api.h"
 #include <shellapi.h>
 #endif
 

@@ -1,4 +1,4 @@
-#include "core/game_folder.h"
+#include "gamedata/game_folder.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,9 +10,9 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/file_io.h"
-#include "core/game_lines.h"
-#include "core/path_text.h"
+#include "io/file_io.h"
+#include "gamedata/game_lines.h"
+#include "io/path_text.h"
 
 namespace quindle {
 
@@ -627,25 +627,19 @@ private:
 
     FolderNeeds Needs() const {
         FolderNeeds result;
-        const auto put = [&](const char* object, const char* key, double value) {
-            for (const LimitRow& row : kLimitTable) {
-                if (row.object && std::string_view(row.object) == object && std::string_view(row.key) == key) {
-                    result.needs[IndexOf(row)] = value;
-                }
-            }
-        };
-        put("map", "ide", static_cast<double>(objs_));
-        put("map", "tobj", static_cast<double>(tobj_));
-        put("map", "2dfx", static_cast<double>(twoDfx_));
-        put("map", "ids", static_cast<double>(std::max<std::int64_t>(highestId_ + 1, kLowestIds)));
-        put("map", "txds", static_cast<double>(txds_.size()));
-        put("ipl", "static", static_cast<double>(static_));
-        put("ipl", "dynamic", static_cast<double>(dynamic_));
+        LimitValues& needs = result.needs;
+        needs[Limit::Ide] = static_cast<double>(objs_);
+        needs[Limit::Tobj] = static_cast<double>(tobj_);
+        needs[Limit::TwoDfx] = static_cast<double>(twoDfx_);
+        needs[Limit::Ids] = static_cast<double>(std::max<std::int64_t>(highestId_ + 1, kLowestIds));
+        needs[Limit::Txds] = static_cast<double>(txds_.size());
+        needs[Limit::IplStatic] = static_cast<double>(static_);
+        needs[Limit::IplDynamic] = static_cast<double>(dynamic_);
         if (bounds_.any) {
-            put("bounds", "west", OnHundredsOutside(bounds_.lowX, false));
-            put("bounds", "east", OnHundredsOutside(bounds_.highX, true));
-            put("bounds", "south", OnHundredsOutside(bounds_.lowY, false));
-            put("bounds", "north", OnHundredsOutside(bounds_.highY, true));
+            needs[Limit::West] = OnHundredsOutside(bounds_.lowX, false);
+            needs[Limit::East] = OnHundredsOutside(bounds_.highX, true);
+            needs[Limit::South] = OnHundredsOutside(bounds_.lowY, false);
+            needs[Limit::North] = OnHundredsOutside(bounds_.highY, true);
         }
         result.fixed = fixed_;
         result.fixed[static_cast<std::size_t>(FixedLimit::Archives)] = static_cast<std::int64_t>(archives_.size());

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/limit_table.h"
+#include "limits/limit_table.h"
 
 namespace quindle {
 
@@ -67,8 +67,8 @@ struct FolderCounts {
 };
 
 struct FolderNeeds {
-    // Per row of the limits table: the need, where the folder's data derives one.
-    std::array<std::optional<double>, kLimitCount> needs;
+    // The need of each limit the folder's data decides.
+    LimitValues needs;
     // Per row of kFixedLimits: the need.
     std::array<std::int64_t, kFixedLimitCount> fixed{};
     FolderCounts counts;

@@ -1,4 +1,4 @@
-#include "core/game_lines.h"
+#include "gamedata/game_lines.h"
 
 #include <charconv>
 #include <limits>

@@ -1,4 +1,4 @@
-#include "core/paths_ipl.h"
+#include "gamedata/paths_ipl.h"
 
 #include <algorithm>
 #include <array>
@@ -6,8 +6,7 @@
 #include <cstring>
 #include <system_error>
 
-#include "core/file_io.h"
-#include "core/sector_redirects.h"
+#include "io/file_io.h"
 #include "text/comma_text.h"
 #include "text/plain_numbers.h"
 #include "text/text.h"
@@ -27,10 +26,6 @@ constexpr std::size_t kNodeFields = 12;
 constexpr std::array<std::size_t, 3> kCoordinateFields{3, 4, 5};
 constexpr char kQuote = '"';
 constexpr std::string_view kCrLf = "\r\n";
-
-std::int32_t SizeVariantAddress(const ExecutableImage& image, std::int32_t address) {
-    return address + (image.IsSizeVariant() ? kSizeVariantShift : 0);
-}
 
 bool Usable(double multiplier) { return std::isfinite(multiplier) && multiplier != 0; }
 
@@ -306,15 +301,6 @@ bool TakeComment(PathsFit& fit, std::string_view first, float imageMultiplier, c
 
 }  // namespace
 
-std::int32_t PathMultiplierAddress(const ExecutableImage& image) { return SizeVariantAddress(image, kPathMultiplier); }
-std::int32_t SectorScaleAddress(const ExecutableImage& image) { return SizeVariantAddress(image, kSectorScale); }
-
-float ReadPathMultiplier(const ExecutableImage& image) { return image.ReadFloat(PathMultiplierAddress(image)); }
-void WritePathMultiplier(ExecutableImage& image, float multiplier) {
-    image.WriteFloat(PathMultiplierAddress(image), multiplier);
-}
-float ReadSectorScale(const ExecutableImage& image) { return image.ReadFloat(SectorScaleAddress(image)); }
-
 float WorldExtent(float sectorScale) { return kSectorCells / sectorScale; }
 double MultiplierForExtent(float extent) { return static_cast<double>(extent) / kExtentPerMultiplier; }
 
@@ -379,13 +365,6 @@ PathsFit FitPathLines(std::span<const std::uint8_t> file, float imageMultiplier,
         }
     }
     fit.bytes = text.Take();
-    return fit;
-}
-
-PathsFit FitPathsToImage(ExecutableImage& image, std::span<const std::uint8_t> file, char decimalSeparator) {
-    const float extent = WorldExtent(ReadSectorScale(image));
-    PathsFit fit = FitPathLines(file, ReadPathMultiplier(image), extent, decimalSeparator);
-    if (fit.WritesMultiplier()) WritePathMultiplier(image, fit.MultiplierToWrite());
     return fit;
 }
 

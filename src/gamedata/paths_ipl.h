@@ -11,21 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/image.h"
-
 namespace quindle {
-
-// World units per unit of a node coordinate (reference layout; SectorScale is the shared grid
-// scale of the boundary patch, kSectorScale).
-inline constexpr std::int32_t kPathMultiplier = 0x687C88;
-
-// Both lie 8 bytes higher in the executable told by its length.
-std::int32_t PathMultiplierAddress(const ExecutableImage& image);
-std::int32_t SectorScaleAddress(const ExecutableImage& image);
-
-float ReadPathMultiplier(const ExecutableImage& image);
-void WritePathMultiplier(ExecutableImage& image, float multiplier);
-float ReadSectorScale(const ExecutableImage& image);
 
 // The north-south extent of the squared world: 80 / SectorScale, in single precision.
 float WorldExtent(float sectorScale);
@@ -99,9 +85,6 @@ inline constexpr char kPathsDecimalSeparator = '.';
 PathsFit FitPathLines(std::span<const std::uint8_t> file, float imageMultiplier, float extent,
                       char decimalSeparator);
 
-// FitPathLines with the extent and multiplier read from the image; the new multiplier is written
-// into the image whenever the fitting got as far as the node lines (a syntax error included).
-PathsFit FitPathsToImage(ExecutableImage& image, std::span<const std::uint8_t> file, char decimalSeparator);
 
 // True when writing `backup` would replace `paths` itself (the same file by another name).
 bool BackupWouldReplace(const std::filesystem::path& paths, const std::filesystem::path& backup);

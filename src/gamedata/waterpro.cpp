@@ -1,9 +1,8 @@
-#include "core/waterpro.h"
+#include "gamedata/waterpro.h"
 
 #include <cmath>
 #include <string>
 
-#include "core/errors.h"
 
 namespace quindle {
 
@@ -23,7 +22,7 @@ std::int64_t IntegerSquareRoot(std::int64_t value) {
 ByteMap TakeMap(std::span<const std::uint8_t> file, std::int64_t& at, std::int64_t side) {
     const std::int64_t cells = side * side;
     // Cannot fail for a side worked out from the file's size; kept so no size can lead outside.
-    if (at + cells > static_cast<std::int64_t>(file.size())) throw Refusal("waterpro.dat ends inside a water map.");
+    if (at + cells > static_cast<std::int64_t>(file.size())) throw WaterMapError("waterpro.dat ends inside a water map.");
     ByteMap map;
     map.width = static_cast<std::int32_t>(side);
     map.height = static_cast<std::int32_t>(side);
@@ -51,7 +50,7 @@ WaterMaps ReadWaterMaps(std::span<const std::uint8_t> file) {
     WaterMaps maps;
     maps.n = WaterMapSide(size);
     if (maps.n < kSmallestSide) {
-        throw Refusal("The file has " + std::to_string(size) +
+        throw WaterMapError("The file has " + std::to_string(size) +
                       " bytes: too short for waterpro.dat, which holds a " + std::to_string(kWaterproHeaderSize) +
                       "-byte header and two water maps (at least " +
                       std::to_string(kWaterproHeaderSize + kSmallestSide * kSmallestSide * 5 / 4) + " bytes).");

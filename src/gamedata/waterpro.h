@@ -5,9 +5,16 @@
 
 #include <cstdint>
 #include <span>
+#include <stdexcept>
 #include <vector>
 
 namespace quindle {
+
+// waterpro.dat does not hold two water maps; what() says why, for the user.
+class WaterMapError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
 
 inline constexpr std::int64_t kWaterproHeaderSize = 964;
 
@@ -33,7 +40,7 @@ struct WaterMaps {
 std::int64_t WaterMapSide(std::int64_t fileSize);
 
 // The two maps of a file read whole. A file too short for the header and two maps of at
-// least one cell each is refused (Refusal) with a message for the user.
+// least one cell each is refused (WaterMapError) with a message for the user.
 WaterMaps ReadWaterMaps(std::span<const std::uint8_t> file);
 
 // Turns the map a quarter counter-clockwise: the old first row, read from right to left,

@@ -3,7 +3,7 @@
 #include <exception>
 #include <utility>
 
-#include "core/errors.h"
+#include "pe/errors.h"
 
 namespace quindle::gui {
 

@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <vector>
 
-#include "core/paths_ipl.h"
+#include "patches/path_multiplier.h"
 #include "gui/main_window.h"
 #include "gui/path_names.h"
 #include "gui/start_window.h"

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/image.h"
+#include "pe/image.h"
 #include "gui/event_guard.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"

@@ -3,7 +3,7 @@
 #include <QCommandLineParser>
 #include <exception>
 
-#include "core/image.h"
+#include "pe/image.h"
 #include "gui/event_guard.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"

@@ -11,14 +11,14 @@
 #include <string_view>
 #include <vector>
 
-#include "core/bounds.h"
-#include "core/file_io.h"
-#include "core/image.h"
-#include "core/ipl_limits.h"
-#include "core/limit_checks.h"
-#include "core/limit_table.h"
-#include "core/map_limits.h"
-#include "core/node_limits.h"
+#include "patches/bounds.h"
+#include "io/file_io.h"
+#include "pe/image.h"
+#include "patches/ipl_limits.h"
+#include "limits/limit_checks.h"
+#include "limits/limit_table.h"
+#include "patches/map_limits.h"
+#include "patches/node_limits.h"
 #include "gui/dialogs.h"
 #include "gui/event_guard.h"
 #include "gui/labeled_edit.h"
@@ -194,7 +194,7 @@ private:
     NumberSyntax Numbers() const;
     // A limit's value as its field shows it.
     QString LimitText(const LimitRow& row, double value) const;
-    void MarkShortFields(const std::array<std::optional<double>, kLimitCount>& needs);
+    void MarkShortFields(const LimitValues& needs);
     // The line under the groups: what keeps the folder's mods from loading that no field mends
     // (a fixed limit gone past, data that cannot be read); hidden when there is nothing to say.
     void ShowFolderStatus(const QString& text);
@@ -209,7 +209,7 @@ private:
     char decimalSeparator_;
     std::int32_t streamingRepeat_ = 0;
     QLabel* folderStatus_ = nullptr;
-    std::array<std::optional<double>, kLimitCount> folderNeeds_{};  // what the game folder needs, where known  // consecutive arrow clicks: positive upward, negative downward
+    LimitValues folderNeeds_{};  // what the game folder needs, where known  // consecutive arrow clicks: positive upward, negative downward
 };
 
 }  // namespace quindle::gui

@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 
-#include "core/limit_checks.h"
-#include "core/limit_table.h"
-#include "core/limits.h"
-#include "core/streaming_memory.h"
-#include "core/test_action.h"
+#include "limits/limit_checks.h"
+#include "limits/limit_table.h"
+#include "limits/limits.h"
+#include "patches/streaming_memory.h"
+#include "patches/test_action.h"
 #include "gui/main_window.h"
 #include "text/text.h"
 
@@ -50,7 +50,7 @@ std::vector<GivenOrKept> MainWindow::FieldTexts(LimitGroup group) const {
 void MainWindow::UpdateBoundaries() { ApplyBounds(); }
 
 bool MainWindow::ApplyBounds() {
-    std::vector<double> values;  // north, south, east, west, height: the order of the group's rows
+    PerLimit<double> values;
     try {
         // The first invalid field ends the reading: the ones after it are not looked at.
         values = CheckedGroup(LimitGroup::Bounds, FieldTexts(LimitGroup::Bounds), Numbers());
@@ -59,8 +59,9 @@ bool MainWindow::ApplyBounds() {
         return false;
     }
     try {
-        WriteBounds(image_, static_cast<float>(values[0]), static_cast<float>(values[1]),
-                    static_cast<float>(values[2]), static_cast<float>(values[3]), static_cast<float>(values[4]));
+        const auto bound = [&](Limit limit) { return static_cast<float>(values[limit]); };
+        WriteBounds(image_, bound(Limit::North), bound(Limit::South), bound(Limit::East), bound(Limit::West),
+                    bound(Limit::Height));
     } catch (const Refusal& refusal) {
         // An executable that lacks a place of the update keeps all its bytes; the user may
         // go on with the other groups.
@@ -148,10 +149,10 @@ void MainWindow::ResetStreamingSteps() { streamingRepeat_ = 0; }
 
 void MainWindow::UpdateNodeLimits() {
     // Nothing is written unless all four are valid; the number of paths is not used yet.
-    NodeLimits values{};  // in the order of the group's rows, which is kNodeSites'
+    NodeLimits values{};  // in the order of kNodeSites
     try {
-        const std::vector<double> checked = CheckedGroup(LimitGroup::Nodes, FieldTexts(LimitGroup::Nodes), Numbers());
-        for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::int32_t>(checked.at(i));
+        const PerLimit<double> checked = CheckedGroup(LimitGroup::Nodes, FieldTexts(LimitGroup::Nodes), Numbers());
+        for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::int32_t>(checked[kNodeSites[i].limit]);
     } catch (const InvalidValue& invalid) {
         dialogs_.SystemMessageBox(QString::fromStdString(invalid.what()) + kValueInvalid, QStringLiteral("WTF"),
                                   MessageIcon::Error, MessageButtons::Ok);

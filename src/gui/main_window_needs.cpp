@@ -10,7 +10,7 @@
 #include <QTimer>
 #include <optional>
 
-#include "core/game_folder.h"
+#include "gamedata/game_folder.h"
 #include "gui/main_window.h"
 #include "gui/path_names.h"
 #include "profiles/limits_profile.h"
@@ -52,10 +52,10 @@ QString MainWindow::LimitText(const LimitRow& row, double value) const {
     return QString::fromStdString(FormatFloat(".##", static_cast<float>(value), decimalSeparator_));
 }
 
-void MainWindow::MarkShortFields(const std::array<std::optional<double>, kLimitCount>& needs) {
+void MainWindow::MarkShortFields(const LimitValues& needs) {
     for (const LimitRow& row : kLimitTable) {
         LabeledEdit* field = FieldOf(row);
-        const auto need = needs[IndexOf(row)];
+        const auto need = needs[row.limit];
         const auto value = FieldValue(row, field->text(), decimalSeparator_);
         const bool isShort = need && (!value || !row.AsFarOut(*value, *need));
         QPalette palette = field->palette();
@@ -88,7 +88,7 @@ void MainWindow::ShowFolderNeeds(const QString& executable) {
 }
 
 void MainWindow::FillFromDrop(const QString& name) {
-    std::array<std::optional<double>, kLimitCount> given;
+    LimitValues given;
     try {
         if (IsProfileName(name)) {
             given = ReadProfile(name.toStdString());
@@ -102,14 +102,14 @@ void MainWindow::FillFromDrop(const QString& name) {
         return;
     }
     for (const LimitRow& row : kLimitTable) {
-        const auto need = given[IndexOf(row)];
+        const auto need = given[row.limit];
         if (!need) continue;
         LabeledEdit* field = FieldOf(row);
         const auto value = FieldValue(row, field->text(), decimalSeparator_);
         if (!value || !row.AsFarOut(*value, *need)) field->setText(LimitText(row, *need));
     }
-    for (std::size_t i = 0; i < given.size(); ++i) {
-        if (given[i]) folderNeeds_[i] = given[i];
+    for (const LimitRow& row : kLimitTable) {
+        if (given[row.limit]) folderNeeds_[row.limit] = given[row.limit];
     }
     MarkShortFields(folderNeeds_);
 }

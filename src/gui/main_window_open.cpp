@@ -5,8 +5,8 @@
 #include <string>
 #include <system_error>
 
-#include "core/open_sequence.h"
-#include "core/section_table.h"
+#include "patches/open_sequence.h"
+#include "pe/section_table.h"
 #include "gui/executable_messages.h"
 #include "gui/main_window.h"
 #include "gui/path_names.h"
@@ -53,13 +53,22 @@ void MainWindow::OpenExecutableFile(const QString& name) {
 
     startWindow_.hide();
     show();
-    const CurrentValues values = ReadCurrentValues(image_);
-    ShowObjectLimits(values.objects);
-    ShowBounds(values.bounds, values.height);
-    ShowIdLimits(values.ids);
-    ShowIplLimits(values.ipl);
-    ShowStreamingMemory(values.streamingMb);
-    ShowNodeLimits(values.nodes);
+    const LimitValues values = ReadCurrentValues(image_).values;
+    const auto count = [&](Limit limit) -> std::optional<std::int32_t> {
+        if (!values[limit]) return std::nullopt;
+        return static_cast<std::int32_t>(*values[limit]);
+    };
+    const auto real = [&](Limit limit) { return static_cast<float>(values[limit].value_or(0)); };
+    ShowObjectLimits({count(Limit::Ide), count(Limit::Tobj), count(Limit::TwoDfx)});
+    std::optional<Bounds> bounds;
+    if (values[Limit::North]) bounds = Bounds{real(Limit::North), real(Limit::South), real(Limit::East), real(Limit::West)};
+    ShowBounds(bounds, values[Limit::Height] ? std::optional<float>(real(Limit::Height)) : std::nullopt);
+    ShowIdLimits({count(Limit::Ids), count(Limit::Txds)});
+    ShowIplLimits({*count(Limit::IplStatic), *count(Limit::IplDynamic), real(Limit::DrawDistance)});
+    ShowStreamingMemory(*count(Limit::StreamingMb));
+    NodeLimits nodes{};
+    for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i] = *count(kNodeSites[i].limit);
+    ShowNodeLimits(nodes);
     ShowFolderNeeds(dialog.fileName);
 }
 

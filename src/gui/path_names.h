@@ -11,7 +11,7 @@
 #include <QString>
 #include <filesystem>
 
-#include "core/path_text.h"
+#include "io/path_text.h"
 
 namespace quindle::gui {
 

@@ -9,8 +9,8 @@
 #include <string>
 #include <system_error>
 
-#include "core/water_patch.h"
-#include "core/waterpro.h"
+#include "patches/water_patch.h"
+#include "gamedata/waterpro.h"
 #include "gui/main_window.h"
 #include "gui/path_names.h"
 #include "gui/start_window.h"
@@ -74,8 +74,8 @@ std::optional<WaterMaps> ReadWaterFile(Dialogs& dialogs, const QString& waterFil
     } else {
         try {
             return ReadWaterMaps(bytes);
-        } catch (const Refusal& refusal) {
-            unusable = refusal.what();
+        } catch (const WaterMapError& error) {
+            unusable = error.what();
         }
     }
     dialogs.SystemMessageBox("ERROR: File can't be used!\n" + waterFile + "\n\n" + QString::fromStdString(unusable) +

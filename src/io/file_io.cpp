@@ -1,4 +1,4 @@
-#include "core/file_io.h"
+#include "io/file_io.h"
 
 #include <algorithm>
 #include <atomic>
@@ -10,8 +10,8 @@
 #include <new>
 #include <stdexcept>
 
-#include "core/file_io_native.h"
-#include "core/path_text.h"
+#include "io/file_io_native.h"
+#include "io/path_text.h"
 
 namespace quindle {
 

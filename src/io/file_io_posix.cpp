@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/file_io.h"
-#include "core/file_io_native.h"
+#include "io/file_io.h"
+#include "io/file_io_native.h"
 
 namespace quindle {
 

@@ -3,7 +3,7 @@
 // the replace of an existing file through ReplaceFileW, which keeps what Windows keeps of a file.
 // A replace that the folder refuses (the user may write the file but not delete it) is reported
 // as EACCES, and the portable code then writes the file in place.
-#include "core/windows_api.h"
+#include "io/windows_api.h"
 
 #include <fcntl.h>
 #include <io.h>
@@ -13,9 +13,9 @@
 #include <cstdint>
 #include <string>
 
-#include "core/file_io.h"
-#include "core/file_io_native.h"
-#include "core/path_text.h"
+#include "io/file_io.h"
+#include "io/file_io_native.h"
+#include "io/path_text.h"
 
 namespace quindle {
 

@@ -1,4 +1,4 @@
-#include "core/limit_checks.h"
+#include "limits/limit_checks.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -37,6 +37,12 @@ std::int32_t ToInteger(std::string_view text, NumberSyntax syntax) {
     }
 }
 
+std::string FieldText(const LimitRow& row, double value, char decimalSeparator) {
+    if (!row.IsFloat()) return std::to_string(static_cast<std::int64_t>(value));
+    if (row.group == LimitGroup::Bounds) return FormatFloat(".##", static_cast<float>(value), decimalSeparator);
+    return FloatToStrF(static_cast<float>(value), FloatFormat::General, 7, 3, decimalSeparator);
+}
+
 double CheckedValue(const LimitRow& row, const GivenOrKept& value, NumberSyntax syntax) {
     if (!value.text) {
         if (!row.Holds(value.kept)) throw InvalidValue(KeptText(row, value.kept));
@@ -49,11 +55,11 @@ double CheckedValue(const LimitRow& row, const GivenOrKept& value, NumberSyntax 
     }
 }
 
-std::vector<double> CheckedGroup(LimitGroup group, std::span<const GivenOrKept> values, NumberSyntax syntax) {
+PerLimit<double> CheckedGroup(LimitGroup group, std::span<const GivenOrKept> values, NumberSyntax syntax) {
     const auto rows = RowsOf(group);
     if (values.size() != rows.size()) throw std::logic_error("CheckedGroup: one value per row of the group");
-    std::vector<double> checked;
-    for (std::size_t i = 0; i < rows.size(); ++i) checked.push_back(CheckedValue(rows[i], values[i], syntax));
+    PerLimit<double> checked;
+    for (std::size_t i = 0; i < rows.size(); ++i) checked[rows[i].limit] = CheckedValue(rows[i], values[i], syntax);
     return checked;
 }
 

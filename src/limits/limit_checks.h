@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/limit_table.h"
+#include "limits/limit_table.h"
 #include "text/text.h"
 
 namespace quindle {
@@ -46,7 +46,12 @@ std::int32_t ToInteger(std::string_view text, NumberSyntax syntax);
 // InvalidValue when it is not a number or lies outside the row's range.
 double CheckedValue(const LimitRow& row, const GivenOrKept& value, NumberSyntax syntax);
 
-// The values of a group, one per row in the order of its rows.
-std::vector<double> CheckedGroup(LimitGroup group, std::span<const GivenOrKept> values, NumberSyntax syntax);
+// A value as the window's field shows it: a bound with at most two decimals, the draw distance
+// to 7 significant digits, a count whole.
+std::string FieldText(const LimitRow& row, double value, char decimalSeparator);
+
+// The checked values of a group, given one per row in the order of its rows; the result holds
+// them at their limits (the other limits' places stay 0).
+PerLimit<double> CheckedGroup(LimitGroup group, std::span<const GivenOrKept> values, NumberSyntax syntax);
 
 }  // namespace quindle

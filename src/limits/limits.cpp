@@ -1,4 +1,4 @@
-#include "core/limits.h"
+#include "limits/limits.h"
 
 #include <cmath>
 
@@ -11,12 +11,6 @@ float ToCheckedFloat(std::string_view text, char decimalSeparator, Range<float> 
     // Beyond the float range no limit can hold it (and narrowing it would be undefined).
     if (!(std::fabs(exact) <= std::numeric_limits<float>::max())) throw EConvertError();
     const auto value = static_cast<float>(exact);
-    if (!range.Contains(value)) throw EConvertError();
-    return value;
-}
-
-std::int32_t ToCheckedInt(std::string_view text, Range<std::int32_t> range) {
-    const std::int32_t value = StrToInt(text);
     if (!range.Contains(value)) throw EConvertError();
     return value;
 }

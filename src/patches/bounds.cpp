@@ -1,12 +1,12 @@
-#include "core/bounds.h"
+#include "patches/bounds.h"
 
 #include <array>
 #include <string>
 
-#include "core/anchor_reads.h"
-#include "core/byte_offsets.h"
-#include "core/image_journal.h"
-#include "core/sector_redirects.h"
+#include "pe/anchor_reads.h"
+#include "pe/byte_offsets.h"
+#include "pe/image_journal.h"
+#include "patches/sites/sector_redirects.h"
 
 namespace quindle {
 

@@ -5,8 +5,8 @@
 #include <array>
 #include <optional>
 
-#include "core/bounds_sites.h"
-#include "core/image.h"
+#include "patches/sites/bounds_sites.h"
+#include "pe/image.h"
 
 namespace quindle {
 

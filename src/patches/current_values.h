@@ -1,15 +1,9 @@
 // What an opened executable holds of every limit, as the main window shows it and the command
-// line prints and keeps it: the values read by the open (core/open_sequence.h).
+// line prints and keeps it: the values read by the open (patches/open_sequence.h).
 #pragma once
 
-#include <cstdint>
-#include <optional>
-
-#include "core/bounds.h"
-#include "core/image.h"
-#include "core/ipl_limits.h"
-#include "core/map_limits.h"
-#include "core/node_limits.h"
+#include "limits/limit_table.h"
+#include "pe/image.h"
 
 namespace quindle {
 
@@ -17,13 +11,10 @@ struct CurrentValues {
     Variant variant = Variant::Reference;
     bool sizeVariant = false;
     bool redirected = false;
-    ObjectLimits objects;          // absent where ObjectCountAnchor is missing
-    std::optional<Bounds> bounds;  // absent where BoundsAnchor is missing
-    std::optional<float> height;   // absent where HeightAnchor is missing
-    IdLimits ids;                  // absent where their anchors are missing
-    IplLimits ipl;
-    std::int32_t streamingMb = 0;
-    NodeLimits nodes{};
+    // Indexed by Limit. Absent where its anchor is missing: the object counts without
+    // ObjectCountAnchor, the bounds without BoundsAnchor, the height without HeightAnchor,
+    // the ID and TXD counts without theirs. The values at fixed addresses are always there.
+    LimitValues values;
 };
 
 }  // namespace quindle

@@ -1,4 +1,4 @@
-#include "core/id_table_locator.h"
+#include "patches/id_table_locator.h"
 
 #include <algorithm>
 #include <array>
@@ -6,7 +6,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/map_limits.h"
+#include "patches/map_limits.h"
 
 namespace quindle {
 

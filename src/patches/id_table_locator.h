@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/image.h"
-#include "core/map_limit_sites.h"
+#include "pe/image.h"
+#include "patches/sites/map_limit_sites.h"
 
 namespace quindle {
 

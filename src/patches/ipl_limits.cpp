@@ -1,4 +1,4 @@
-#include "core/ipl_limits.h"
+#include "patches/ipl_limits.h"
 
 namespace quindle {
 

@@ -1,8 +1,8 @@
 // Where the image keeps the current map limits, and whether an earlier update moved the arrays.
-#include "core/map_limits.h"
+#include "patches/map_limits.h"
 
-#include "core/anchor_reads.h"
-#include "core/limits.h"
+#include "pe/anchor_reads.h"
+#include "limits/limit_table.h"
 
 namespace quindle {
 
@@ -23,7 +23,7 @@ bool AlreadyPatched(const ExecutableImage& image) {
         throw Refusal("The map limits cannot be updated: ObjectCountAnchor was not found in this executable. "
                       "Nothing was changed.");
     }
-    return *ide != kIdeRange.lowest;
+    return *ide != IntStockOf(Limit::Ide);
 }
 
 }  // namespace quindle

@@ -6,8 +6,9 @@
 #include <optional>
 #include <string_view>
 
-#include "core/image.h"
-#include "core/map_limit_sites.h"
+#include "limits/limit_table.h"
+#include "pe/image.h"
+#include "patches/sites/map_limit_sites.h"
 
 namespace quindle {
 
@@ -38,8 +39,11 @@ struct MapLimitValues {
     std::int32_t txd;
 };
 
+// The five limits out of a checked group's values (limits/limit_checks.h).
+MapLimitValues MapLimitValuesFrom(const PerLimit<double>& checked);
+
 // The texts of the fields IDEs, Tobjs, Obj2dfx, IDs and TXDs, checked as every group's values are
-// (core/limit_checks.h); the first that is not an integer or lies outside its range raises
+// (limits/limit_checks.h); the first that is not an integer or lies outside its range raises
 // EConvertError.
 MapLimitValues ToCheckedMapLimits(const std::array<std::string_view, 5>& texts);
 

@@ -3,12 +3,11 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/id_table_locator.h"
-#include "core/image_journal.h"
-#include "core/limit_table.h"
-#include "core/limits.h"
-#include "core/map_limits.h"
-#include "core/section_table.h"
+#include "patches/id_table_locator.h"
+#include "pe/image_journal.h"
+#include "limits/limit_table.h"
+#include "patches/map_limits.h"
+#include "pe/section_table.h"
 #include "text/text.h"
 
 namespace quindle {
@@ -92,7 +91,7 @@ private:
     }
 
     void WriteFamily(const CountFamily& family) {
-        const std::int32_t expected = family.ValueFor(kStockIdCount, kStockTxdCount);
+        const std::int32_t expected = family.ValueFor(IntStockOf(Limit::Ids), IntStockOf(Limit::Txds));
         const std::int32_t value = family.ValueFor(v_.id, v_.txd);
         for (const std::int32_t site : family.sites) Rewrite(site, expected, value);
     }
@@ -116,7 +115,7 @@ private:
             const auto offsetFor = [&](std::int32_t id, std::int32_t txd) {
                 return table.entrySize * (id + (group.pastTxds ? txd : 0)) + group.add;
             };
-            const std::int32_t stock = table.oldBase + offsetFor(kStockIdCount, kStockTxdCount);
+            const std::int32_t stock = table.oldBase + offsetFor(IntStockOf(Limit::Ids), IntStockOf(Limit::Txds));
             for (std::int32_t n = 0; n < group.siteCount; ++n) {
                 const std::int32_t site = group.sites[static_cast<std::size_t>(n)];
                 if (!alreadyPatched_) {

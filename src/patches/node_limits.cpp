@@ -1,6 +1,6 @@
-#include "core/node_limits.h"
+#include "patches/node_limits.h"
 
-#include "core/image_journal.h"
+#include "pe/image_journal.h"
 
 namespace quindle {
 

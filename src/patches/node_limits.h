@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "core/image.h"
-#include "core/limits.h"
-#include "core/node_limit_sites.h"
+#include "pe/image.h"
+#include "limits/limit_table.h"
+#include "patches/sites/node_limit_sites.h"
 
 namespace quindle {
 

@@ -2,8 +2,8 @@
 // the searched values first, then the section table, then the fixed game addresses.
 #pragma once
 
-#include "core/current_values.h"
-#include "core/image.h"
+#include "patches/current_values.h"
+#include "pe/image.h"
 
 namespace quindle {
 

@@ -1,6 +1,6 @@
-#include "core/streaming_memory.h"
+#include "patches/streaming_memory.h"
 
-#include "core/image_journal.h"
+#include "pe/image_journal.h"
 
 namespace quindle {
 

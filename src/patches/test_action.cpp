@@ -1,7 +1,7 @@
-#include "core/test_action.h"
+#include "patches/test_action.h"
 
-#include "core/image_journal.h"
-#include "core/test_action_sites.h"
+#include "pe/image_journal.h"
+#include "patches/sites/test_action_sites.h"
 
 namespace quindle {
 

@@ -2,7 +2,7 @@
 // constants and stores those.
 #pragma once
 
-#include "core/image.h"
+#include "pe/image.h"
 
 namespace quindle {
 

@@ -1,6 +1,6 @@
-#include "core/water_patch.h"
+#include "patches/water_patch.h"
 
-#include "core/image_journal.h"
+#include "pe/image_journal.h"
 
 namespace quindle {
 

@@ -1,4 +1,4 @@
-#include "core/anchor_reads.h"
+#include "pe/anchor_reads.h"
 
 #include <bit>
 

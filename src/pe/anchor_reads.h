@@ -3,7 +3,7 @@
 
 #include <optional>
 
-#include "core/image.h"
+#include "pe/image.h"
 
 namespace quindle {
 

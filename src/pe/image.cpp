@@ -1,4 +1,4 @@
-#include "core/image.h"
+#include "pe/image.h"
 
 #include <algorithm>
 #include <array>
@@ -10,10 +10,10 @@
 #include <limits>
 #include <system_error>
 
-#include "core/byte_offsets.h"
-#include "core/file_io.h"
-#include "core/image_journal.h"
-#include "core/variant_probes.h"
+#include "pe/byte_offsets.h"
+#include "io/file_io.h"
+#include "pe/image_journal.h"
+#include "pe/variant_probes.h"
 
 namespace quindle {
 

@@ -1,4 +1,4 @@
-#include "core/image_journal.h"
+#include "pe/image_journal.h"
 
 #include <algorithm>
 #include <cstring>

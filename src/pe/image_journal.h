@@ -8,7 +8,7 @@
 #include <span>
 #include <vector>
 
-#include "core/image.h"
+#include "pe/image.h"
 
 namespace quindle {
 

@@ -1,8 +1,8 @@
-#include "core/section_table.h"
+#include "pe/section_table.h"
 
 #include <cstddef>
 
-#include "core/pe_format.h"
+#include "pe/pe_format.h"
 
 namespace quindle {
 

@@ -4,8 +4,8 @@
 
 #include <cstdint>
 
-#include "core/image.h"
-#include "core/pe_format.h"
+#include "pe/image.h"
+#include "pe/pe_format.h"
 
 namespace quindle {
 

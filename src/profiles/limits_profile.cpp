@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/file_io.h"
-#include "core/limit_checks.h"
-#include "core/path_text.h"
+#include "io/file_io.h"
+#include "limits/limit_checks.h"
+#include "io/path_text.h"
 
 namespace quindle {
 
@@ -38,13 +38,13 @@ public:
         for (const auto& [key, value] : profile.items()) {
             if (value.is_null() || IsIgnored(key)) continue;
             if (const LimitRow* field = Find(nullptr, key)) {
-                values[IndexOf(*field)] = Value(*field, value);
+                values[field->limit] = Value(*field, value);
             } else if (IsObjectKey(key)) {
                 if (!value.is_object()) Fail(key + ": " + Article(value) + " where an object belongs");
                 for (const auto& [inner, innerValue] : value.items()) {
                     const LimitRow* innerField = Find(key.c_str(), inner);
                     if (!innerField) Fail("unknown key " + Quoted(inner) + " in " + key);
-                    if (!innerValue.is_null()) values[IndexOf(*innerField)] = Value(*innerField, innerValue);
+                    if (!innerValue.is_null()) values[innerField->limit] = Value(*innerField, innerValue);
                 }
             } else {
                 Fail("unknown key " + Quoted(key));

@@ -9,7 +9,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "core/limit_table.h"
+#include "limits/limit_table.h"
 
 namespace quindle {
 
@@ -28,7 +28,7 @@ private:
 
 // The values of one profile: for each row of the limits table, the value its group would hold
 // (a float limit's value narrowed to single precision), where the profile gives one.
-using ProfileValues = std::array<std::optional<double>, kLimitCount>;
+using ProfileValues = LimitValues;
 
 // Reads the profile in the file named `file` (UTF-8).
 ProfileValues ReadProfile(const std::string& file);

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "core/path_text.h"
+#include "io/path_text.h"
 #include "support/image_builder.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"

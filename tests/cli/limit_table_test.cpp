@@ -8,7 +8,7 @@
 #include <set>
 #include <string>
 
-#include "core/limit_table.h"
+#include "limits/limit_table.h"
 #include "support/image_builder.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"

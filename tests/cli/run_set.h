@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cli/set_command.h"
-#include "core/file_io.h"
+#include "io/file_io.h"
 
 namespace quindle::test {
 

@@ -4,7 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/open_sequence.h"
+#include "patches/open_sequence.h"
 #include "support/expected_limits.h"
 #include "support/image_builder.h"
 #include "support/layouts.h"

@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/map_limits.h"
-#include "core/open_sequence.h"
+#include "patches/map_limits.h"
+#include "patches/open_sequence.h"
 #include "cli_fixture.h"
 #include "support/image_builder.h"
 #include "support/run_process.h"

@@ -2,9 +2,9 @@
 // the executable, and nothing written at all when the file cannot be fitted.
 #include <gtest/gtest.h>
 
-#include "core/bounds.h"
-#include "core/open_sequence.h"
-#include "core/paths_ipl.h"
+#include "patches/bounds.h"
+#include "patches/open_sequence.h"
+#include "patches/path_multiplier.h"
 #include "cli_fixture.h"
 #include "support/image_builder.h"
 #include "support/paths_samples.h"

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "cli/run_set.h"
-#include "core/open_sequence.h"
+#include "patches/open_sequence.h"
 #include "support/image_builder.h"
 #include "support/temp_dir.h"
 

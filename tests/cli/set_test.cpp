@@ -2,8 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/bounds.h"
-#include "core/open_sequence.h"
+#include "patches/bounds.h"
+#include "patches/open_sequence.h"
 #include "cli_fixture.h"
 #include "support/image_builder.h"
 #include "support/run_process.h"
@@ -69,7 +69,9 @@ TEST_F(CliSet, OtherValuesOfTheGroupAreKept) {
     const auto once = ReadFileBytes(exe_);
     ASSERT_EQ(RunCli({"set", exe_, "--height", "4e3"}).exitCode, 0);
     ExecutableImage image(once);
-    const Bounds stored = *ReadCurrentValues(image).bounds;
+    const LimitValues current = ReadCurrentValues(image).values;
+    const auto bound = [&](Limit limit) { return static_cast<float>(current[limit].value()); };
+    const Bounds stored{bound(Limit::North), bound(Limit::South), bound(Limit::East), bound(Limit::West)};
     EXPECT_NE(stored.east, 1600.0f) << "the first run squared the world";
     WriteBounds(image, stored.north, stored.south, stored.east, stored.west, 4000);
     EXPECT_EQ(ReadFileBytes(exe_), image.ImageData());

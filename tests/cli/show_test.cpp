@@ -2,7 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/bounds.h"
+#include "patches/bounds.h"
 #include "support/image_builder.h"
 #include "support/layouts.h"
 #include "support/run_process.h"

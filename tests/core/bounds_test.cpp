@@ -4,11 +4,11 @@
 #include <bit>
 #include <map>
 
-#include "core/bounds.h"
-#include "core/file_io.h"
-#include "core/limits.h"
-#include "core/open_sequence.h"
-#include "core/sector_redirects.h"
+#include "patches/bounds.h"
+#include "io/file_io.h"
+#include "limits/limit_table.h"
+#include "patches/open_sequence.h"
+#include "patches/sites/sector_redirects.h"
 #include "support/image_builder.h"
 #include "support/layouts.h"
 #include "support/stock_plants.h"
@@ -404,16 +404,16 @@ TEST(BoundRanges, EdgesAndRounding) {
         bool accepted;
     };
     const Case cases[] = {
-        {"2000", kNorthRange, true},        {"1000000", kNorthRange, true},
-        {"1000000.01", kNorthRange, true},  {"1000000.1", kNorthRange, false},
-        {"1999.99", kNorthRange, false},    {"-2000", kSouthRange, true},
-        {"-1000000", kSouthRange, true},    {"-1999", kSouthRange, false},
-        {"1600", kEastRange, true},         {"1599.99", kEastRange, false},
-        {"-2400", kWestRange, true},        {"-1000000.1", kWestRange, false},
-        {"80", kHeightRange, true},         {"80000", kHeightRange, true},
-        {"80000.01", kHeightRange, false},  {"79.999", kHeightRange, false},
-        {"", kNorthRange, false},           {"north", kNorthRange, false},
-        {"4e3", kNorthRange, true},         {"1e300", kNorthRange, false},
+        {"2000", FloatRangeOf(Limit::North), true},        {"1000000", FloatRangeOf(Limit::North), true},
+        {"1000000.01", FloatRangeOf(Limit::North), true},  {"1000000.1", FloatRangeOf(Limit::North), false},
+        {"1999.99", FloatRangeOf(Limit::North), false},    {"-2000", FloatRangeOf(Limit::South), true},
+        {"-1000000", FloatRangeOf(Limit::South), true},    {"-1999", FloatRangeOf(Limit::South), false},
+        {"1600", FloatRangeOf(Limit::East), true},         {"1599.99", FloatRangeOf(Limit::East), false},
+        {"-2400", FloatRangeOf(Limit::West), true},        {"-1000000.1", FloatRangeOf(Limit::West), false},
+        {"80", FloatRangeOf(Limit::Height), true},         {"80000", FloatRangeOf(Limit::Height), true},
+        {"80000.01", FloatRangeOf(Limit::Height), false},  {"79.999", FloatRangeOf(Limit::Height), false},
+        {"", FloatRangeOf(Limit::North), false},           {"north", FloatRangeOf(Limit::North), false},
+        {"4e3", FloatRangeOf(Limit::North), true},         {"1e300", FloatRangeOf(Limit::North), false},
     };
     for (const Case& c : cases) {
         bool accepted = true;
@@ -424,8 +424,8 @@ TEST(BoundRanges, EdgesAndRounding) {
         }
         EXPECT_EQ(accepted, c.accepted) << c.text;
     }
-    EXPECT_EQ(ToCheckedFloat("2000,5", ',', kNorthRange), 2000.5f);
-    EXPECT_THROW(ToCheckedFloat("2000.5", ',', kNorthRange), EConvertError);
+    EXPECT_EQ(ToCheckedFloat("2000,5", ',', FloatRangeOf(Limit::North)), 2000.5f);
+    EXPECT_THROW(ToCheckedFloat("2000.5", ',', FloatRangeOf(Limit::North)), EConvertError);
 }
 
 }  // namespace

@@ -4,7 +4,7 @@
 
 #include <random>
 
-#include "core/byte_offsets.h"
+#include "pe/byte_offsets.h"
 #include "support/reference_search.h"
 
 namespace quindle {

@@ -18,9 +18,9 @@
 #include <set>
 #include <stdexcept>
 
-#include "core/file_io.h"
-#include "core/image.h"
-#include "core/windows_api.h"
+#include "io/file_io.h"
+#include "pe/image.h"
+#include "io/windows_api.h"
 #include "support/failing_file_ops.h"
 #include "support/real_faults.h"
 #include "support/temp_dir.h"

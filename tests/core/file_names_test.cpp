@@ -8,10 +8,10 @@
 #include <string>
 #include <vector>
 
-#include "core/file_io.h"
-#include "core/image.h"
-#include "core/path_text.h"
-#include "core/windows_api.h"
+#include "io/file_io.h"
+#include "pe/image.h"
+#include "io/path_text.h"
+#include "io/windows_api.h"
 #include "support/failing_file_ops.h"
 #include "support/temp_dir.h"
 

@@ -19,8 +19,8 @@
 #include <unistd.h>
 #endif
 
-#include "core/game_folder.h"
-#include "core/path_text.h"
+#include "gamedata/game_folder.h"
+#include "io/path_text.h"
 #include "support/game_folder_builder.h"
 #include "support/temp_dir.h"
 
@@ -34,7 +34,7 @@ using Files = std::map<std::string, std::string>;
 // The need of the row keyed `key` ("map.ids", "bounds.north"); -1 where none is derived.
 double Need(const FolderNeeds& needs, const std::string& key) {
     for (const LimitRow& row : kLimitTable) {
-        if (row.KeyName() == key) return needs.needs[IndexOf(row)].value_or(-1);
+        if (row.KeyName() == key) return needs.needs[row.limit].value_or(-1);
     }
     throw std::logic_error("no such key " + key);
 }

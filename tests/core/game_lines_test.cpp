@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/game_lines.h"
+#include "gamedata/game_lines.h"
 
 namespace quindle {
 namespace {

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/image_journal.h"
+#include "pe/image_journal.h"
 
 namespace quindle {
 namespace {

@@ -7,8 +7,8 @@
 #include <unistd.h>
 #endif
 
-#include "core/image.h"
-#include "core/section_table.h"
+#include "pe/image.h"
+#include "pe/section_table.h"
 #include "support/image_builder.h"
 #include "support/layouts.h"
 #include "support/reference_search.h"

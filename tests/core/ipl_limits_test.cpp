@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/ipl_limits.h"
-#include "core/open_sequence.h"
+#include "patches/ipl_limits.h"
+#include "patches/open_sequence.h"
 #include "support/expected_limits.h"
 #include "support/layouts.h"
 
@@ -22,10 +22,10 @@ TEST_P(WriteIplLimitsInLayouts, WritesBothDrawDistanceCopiesInEveryVariantAndLen
     EXPECT_EQ(image.ImageData(), ExpectIplUpdate(builder, opened, 9000, 4000, 1234.5f));
 
     ExecutableImage reopened(image.ImageData());
-    const IplLimits shown = ReadCurrentValues(reopened).ipl;
-    EXPECT_EQ(shown.shownStatic, 9000);
-    EXPECT_EQ(shown.shownDynamic, 4000);
-    EXPECT_EQ(shown.drawDistance, 1234.5f);
+    const LimitValues shown = ReadCurrentValues(reopened).values;
+    EXPECT_EQ(shown[Limit::IplStatic], 9000);
+    EXPECT_EQ(shown[Limit::IplDynamic], 4000);
+    EXPECT_EQ(shown[Limit::DrawDistance], 1234.5);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WriteIplLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());

@@ -7,11 +7,11 @@
 #include <set>
 #include <string>
 
-#include "core/id_table_locator.h"
-#include "core/limits.h"
-#include "core/map_limits.h"
-#include "core/open_sequence.h"
-#include "core/section_table.h"
+#include "patches/id_table_locator.h"
+#include "limits/limit_table.h"
+#include "patches/map_limits.h"
+#include "patches/open_sequence.h"
+#include "pe/section_table.h"
 #include "support/image_builder.h"
 #include "support/layouts.h"
 #include "support/stock_map_limits.h"
@@ -180,7 +180,7 @@ TEST(MapLimitSites, TablesHoldTheListedNumberOfSites) {
     const std::array<std::int32_t, 9> expected{6500, -6500, 1385, 7885, -7885, 7916, -7916, 7943, 6492};
     for (std::size_t i = 0; i < kCountFamilies.size(); ++i) {
         EXPECT_EQ(kCountFamilies[i].sites.size(), familySites[i]) << kCountFamilies[i].name;
-        EXPECT_EQ(kCountFamilies[i].ValueFor(kStockIdCount, kStockTxdCount), expected[i]) << kCountFamilies[i].name;
+        EXPECT_EQ(kCountFamilies[i].ValueFor(IntStockOf(Limit::Ids), IntStockOf(Limit::Txds)), expected[i]) << kCountFamilies[i].name;
     }
 
     const auto sites = [](const IdTable& t) {
@@ -205,7 +205,7 @@ TEST(MapLimitSites, TablesHoldTheListedNumberOfSites) {
     EXPECT_EQ(kIdSites[116], kIdSearchPatchAddress + 92);
     EXPECT_EQ(kIdSearchPatch[9] | kIdSearchPatch[10] << 8 | kIdSearchPatch[11] << 16 | kIdSearchPatch[12] << 24,
               kIdPointerTable.oldBase);
-    EXPECT_EQ(kIdSearchPatch[92] | kIdSearchPatch[93] << 8, kStockIdCount);
+    EXPECT_EQ(kIdSearchPatch[92] | kIdSearchPatch[93] << 8, IntStockOf(Limit::Ids));
 }
 
 // The search code's calls count from their own end, which no variant moves, to the game's two

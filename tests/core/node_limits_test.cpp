@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/node_limits.h"
-#include "core/open_sequence.h"
+#include "patches/node_limits.h"
+#include "patches/open_sequence.h"
 #include "support/expected_limits.h"
 #include "support/layouts.h"
 
@@ -19,7 +19,8 @@ TEST_P(WriteNodeLimitsInLayouts, WritesTheFourSitesInEveryVariantAndLength) {
     WriteNodeLimits(image, limits);
     EXPECT_EQ(image.ImageData(), test::ExpectNodeUpdate(builder, opened, limits));
     ExecutableImage reopened(image.ImageData());
-    EXPECT_EQ(ReadCurrentValues(reopened).nodes, limits);
+    const LimitValues shown = ReadCurrentValues(reopened).values;
+    for (std::size_t i = 0; i < kNodeSites.size(); ++i) EXPECT_EQ(shown[kNodeSites[i].limit], limits[i]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, WriteNodeLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());

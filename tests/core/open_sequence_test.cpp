@@ -2,9 +2,13 @@
 
 #include <random>
 
-#include "core/open_sequence.h"
-#include "core/section_table.h"
-#include "core/streaming_memory.h"
+#include "patches/bounds.h"
+#include "patches/ipl_limits.h"
+#include "patches/map_limits.h"
+#include "patches/node_limits.h"
+#include "patches/open_sequence.h"
+#include "pe/section_table.h"
+#include "patches/streaming_memory.h"
 #include "support/image_builder.h"
 #include "support/layouts.h"
 
@@ -13,20 +17,13 @@ namespace {
 
 using test::ImageBuilder;
 
+// The game's own values, in the order of Limit: bounds N S E W and height; IDE, TOBJ, 2dfx, ID,
+// TXD; IPL static, dynamic, draw distance; streaming MB; pointer, entry, collision, object nodes.
+const LimitValues kStock{{2000, -2000, 1600, -2400, 80, 3885, 385, 1210, 6500, 1385, 7000, 2340, 300, 45, 50000,
+                          3200, 4400, 460}};
+
 void ExpectStock(const CurrentValues& v) {
-    EXPECT_EQ(v.objects.ide, 3885);
-    EXPECT_EQ(v.objects.tobj, 385);
-    EXPECT_EQ(v.objects.twoDfx, 1210);
-    ASSERT_TRUE(v.bounds.has_value());
-    EXPECT_EQ(*v.bounds, (Bounds{2000.0f, -2000.0f, 1600.0f, -2400.0f}));
-    EXPECT_EQ(v.height, 80.0f);
-    EXPECT_EQ(v.ids.ids, 6500);
-    EXPECT_EQ(v.ids.txds, 1385);
-    EXPECT_EQ(v.ipl.shownStatic, 7000);
-    EXPECT_EQ(v.ipl.shownDynamic, 2340);
-    EXPECT_EQ(v.ipl.drawDistance, 300.0f);
-    EXPECT_EQ(v.streamingMb, 45);
-    EXPECT_EQ(v.nodes, (NodeLimits{50000, 3200, 4400, 460}));
+    for (const LimitRow& row : kLimitTable) EXPECT_EQ(v.values[row.limit], kStock[row.limit]) << row.KeyName();
     EXPECT_FALSE(v.redirected);
 }
 
@@ -69,19 +66,12 @@ TEST(ReadCurrentValues, ReadsWhatIsPlantedNotTheStockConstants) {
         }
         ExecutableImage image(builder.Build());
         const CurrentValues v = ReadCurrentValues(image);
-        EXPECT_EQ(v.objects.ide, 5000);
-        EXPECT_EQ(v.objects.tobj, 600);
-        EXPECT_EQ(v.objects.twoDfx, 9999);
-        EXPECT_EQ(*v.bounds, (Bounds{3000.0f, -3000.0f, 4000.25f, -4000.5f}));
-        EXPECT_FALSE(v.height.has_value());
-        EXPECT_FALSE(v.ids.ids.has_value());
-        EXPECT_FALSE(v.ids.txds.has_value());
+        // Height, ID and TXD counts absent: their anchors are not planted. The draw distance is
+        // the second copy, 8 higher in this length.
+        const LimitValues planted{{3000, -3000, 4000.25, -4000.5, std::nullopt, 5000, 600, 9999, std::nullopt,
+                                   std::nullopt, 12345, 2500, 1500.5, 256, 100000, 100001, 100002, 100003}};
+        for (const LimitRow& row : kLimitTable) EXPECT_EQ(v.values[row.limit], planted[row.limit]) << row.KeyName();
         EXPECT_TRUE(v.redirected);  // no probe planted
-        EXPECT_EQ(v.ipl.shownStatic, 12345);
-        EXPECT_EQ(v.ipl.shownDynamic, 2500);
-        EXPECT_EQ(v.ipl.drawDistance, 1500.5f);  // the second copy, 8 higher in this length
-        EXPECT_EQ(v.streamingMb, 256);
-        EXPECT_EQ(v.nodes, (NodeLimits{100000, 100001, 100002, 100003}));
     }
 }
 
@@ -114,11 +104,13 @@ TEST(ReadCurrentValues, MissingAnchorsLeaveTheirValuesAbsent) {
     builder.Poke(builder.OffsetOf(test::kBuiltIdCountAnchor), broken);
     ExecutableImage image(builder.Build());
     const CurrentValues v = ReadCurrentValues(image);
-    EXPECT_FALSE(v.bounds.has_value());
-    EXPECT_FALSE(v.ids.ids.has_value());
-    EXPECT_EQ(v.ids.txds, 1385);
-    EXPECT_EQ(v.height, 80.0f);
-    EXPECT_EQ(v.objects.ide, 3885);
+    for (const Limit bound : {Limit::North, Limit::South, Limit::East, Limit::West}) {
+        EXPECT_FALSE(v.values[bound].has_value());
+    }
+    EXPECT_FALSE(v.values[Limit::Ids].has_value());
+    EXPECT_EQ(v.values[Limit::Txds], 1385);
+    EXPECT_EQ(v.values[Limit::Height], 80.0);
+    EXPECT_EQ(v.values[Limit::Ide], 3885);
 }
 
 // Whatever the file holds, opening it either reads values or refuses; nothing reads

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "core/paths_ipl.h"
+#include "gamedata/paths_ipl.h"
 #include "support/generated_paths.h"
 #include "support/paths_samples.h"
 #include "support/reference_paths_fit.h"

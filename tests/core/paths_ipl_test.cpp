@@ -1,4 +1,6 @@
-#include "core/paths_ipl.h"
+#include "gamedata/paths_ipl.h"
+#include "patches/path_multiplier.h"
+#include "patches/sites/path_multiplier_sites.h"
 
 #include <gtest/gtest.h>
 
@@ -7,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "core/bounds.h"
-#include "core/open_sequence.h"
+#include "patches/bounds.h"
+#include "patches/open_sequence.h"
 #include "support/image_builder.h"
 #include "support/layouts.h"
 #include "text/comma_text.h"

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "core/section_table.h"
+#include "pe/section_table.h"
 #include "support/image_builder.h"
 
 namespace quindle {

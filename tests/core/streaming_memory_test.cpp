@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "core/open_sequence.h"
-#include "core/streaming_memory.h"
+#include "patches/open_sequence.h"
+#include "patches/streaming_memory.h"
 #include "support/expected_limits.h"
 #include "support/layouts.h"
 
@@ -33,7 +33,7 @@ TEST_P(PatchStreamingMemoryInLayouts, WideningIn64MbInEveryVariantAndLength) {
     PatchStreamingMemory(image, 64);
     EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, opened, 64, true));
     ExecutableImage reopened(image.ImageData());
-    EXPECT_EQ(ReadCurrentValues(reopened).streamingMb, 64);
+    EXPECT_EQ(ReadCurrentValues(reopened).values[Limit::StreamingMb], 64);
 }
 
 INSTANTIATE_TEST_SUITE_P(Layouts, PatchStreamingMemoryInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());

@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "core/test_action.h"
-#include "core/test_action_sites.h"
+#include "patches/test_action.h"
+#include "patches/sites/test_action_sites.h"
 #include "support/expected_limits.h"
 #include "support/layouts.h"
 

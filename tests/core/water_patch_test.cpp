@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "core/open_sequence.h"
-#include "core/water_patch.h"
+#include "patches/open_sequence.h"
+#include "patches/water_patch.h"
 #include "support/image_builder.h"
 #include "support/layouts.h"
 

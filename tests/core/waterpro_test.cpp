@@ -3,8 +3,7 @@
 
 #include <string>
 
-#include "core/errors.h"
-#include "core/waterpro.h"
+#include "gamedata/waterpro.h"
 
 namespace quindle {
 namespace {
@@ -77,7 +76,7 @@ TEST(WaterMaps, AFileTooShortForTheHeaderAndBothMapsIsRefused) {
         try {
             ReadWaterMaps(WaterFile(size));
             ADD_FAILURE() << "not refused";
-        } catch (const Refusal& refusal) {
+        } catch (const WaterMapError& refusal) {
             const std::string message = refusal.what();
             EXPECT_NE(message.find("has " + std::to_string(size) + " bytes"), std::string::npos) << message;
             EXPECT_NE(message.find("at least 969 bytes"), std::string::npos) << message;

@@ -3,8 +3,8 @@
 #include <array>
 #include <optional>
 
-#include "core/bounds.h"
-#include "core/limits.h"
+#include "patches/bounds.h"
+#include "limits/limits.h"
 #include "gui_fixture.h"
 
 namespace quindle::gui::test {

@@ -7,8 +7,8 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "core/bounds.h"
-#include "core/paths_ipl.h"
+#include "patches/bounds.h"
+#include "gamedata/paths_ipl.h"
 #include "gui/form_layout.h"
 #include "gui/path_names.h"
 #include "gui_fixture.h"

@@ -2,7 +2,7 @@
 // anything else is shown and the program goes on.
 #include <stdexcept>
 
-#include "core/errors.h"
+#include "pe/errors.h"
 #include "gui_fixture.h"
 
 namespace quindle::gui::test {

@@ -1,7 +1,7 @@
 // Fitting paths.ipl from the window: every question, dialog and message in its order, the backup
 // written before the file is replaced, and what each way out leaves behind.
-#include "core/bounds.h"
-#include "core/paths_ipl.h"
+#include "patches/bounds.h"
+#include "patches/path_multiplier.h"
 #include "gui_fixture.h"
 #include "support/failing_file_ops.h"
 #include "support/paths_samples.h"

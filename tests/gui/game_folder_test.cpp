@@ -12,7 +12,7 @@
 #include <sys/stat.h>
 #endif
 
-#include "core/map_limits.h"
+#include "patches/map_limits.h"
 #include "gui_fixture.h"
 #include "support/game_folder_builder.h"
 

@@ -9,9 +9,9 @@
 #include <memory>
 #include <optional>
 
-#include "core/file_io.h"
-#include "core/image.h"
-#include "core/path_text.h"
+#include "io/file_io.h"
+#include "pe/image.h"
+#include "io/path_text.h"
 #include "gui/event_guard.h"
 #include "gui/main_window.h"
 #include "gui/start_window.h"

@@ -4,11 +4,11 @@
 #include <QMouseEvent>
 #include <functional>
 
-#include "core/ipl_limits.h"
-#include "core/node_limits.h"
-#include "core/open_sequence.h"
-#include "core/streaming_memory.h"
-#include "core/test_action_sites.h"
+#include "patches/ipl_limits.h"
+#include "patches/node_limits.h"
+#include "patches/open_sequence.h"
+#include "patches/streaming_memory.h"
+#include "patches/sites/test_action_sites.h"
 #include "gui_fixture.h"
 #include "support/expected_limits.h"
 
@@ -85,10 +85,10 @@ TEST_F(LimitsGroupsTest, IplUpdateWritesEveryVariantAndLength) {
         ExpectOneCall(DialogKind::MessageDlg, "IPL limits have been updated.");
         EXPECT_EQ(OnlyCall().type, MessageType::Information);
         EXPECT_EQ(image.ImageData(), ExpectIplUpdate(builder, opened, 9000, 4000, 1234.5f));
-        const IplLimits shown = Reopened().ipl;
-        EXPECT_EQ(shown.shownStatic, 9000);
-        EXPECT_EQ(shown.shownDynamic, 4000);
-        EXPECT_EQ(shown.drawDistance, 1234.5f);
+        const LimitValues shown = Reopened().values;
+        EXPECT_EQ(shown[Limit::IplStatic], 9000);
+        EXPECT_EQ(shown[Limit::IplDynamic], 4000);
+        EXPECT_EQ(shown[Limit::DrawDistance], 1234.5);
     });
 }
 
@@ -165,7 +165,7 @@ TEST_F(LimitsGroupsTest, StreamingUpdateWidensOnceInEveryVariantAndLength) {
         ExpectOneCall(DialogKind::MessageDlg, "Streaming memory changed to 2048 MB.");
         EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, widened, 2048, false));
         EXPECT_EQ(static_cast<std::uint32_t>(image.ReadInt(kStreamingByteCount)), 0x80000000u);
-        EXPECT_EQ(Reopened().streamingMb, 2048);
+        EXPECT_EQ(Reopened().values[Limit::StreamingMb], 2048);
     });
 }
 
@@ -292,7 +292,11 @@ TEST_F(LimitsGroupsTest, NodeUpdateWritesEveryVariantAndLength) {
         ExpectOneCall(DialogKind::SystemMessageBox, "All nodal limits have been updated!", "Nodal Limits Updated");
         EXPECT_EQ(OnlyCall().icon, MessageIcon::Information);
         EXPECT_EQ(image.ImageData(), ExpectNodeUpdate(builder, opened, {50000, 3200, 4400, 461}));
-        EXPECT_EQ(Reopened().nodes, (NodeLimits{50000, 3200, 4400, 461}));
+        const LimitValues shown = Reopened().values;
+        EXPECT_EQ(shown[Limit::PtrNodes], 50000);
+        EXPECT_EQ(shown[Limit::EntryNodes], 3200);
+        EXPECT_EQ(shown[Limit::ColModels], 4400);
+        EXPECT_EQ(shown[Limit::ObjectNodes], 461);
     });
 }
 

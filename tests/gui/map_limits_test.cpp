@@ -1,7 +1,7 @@
 // The Map Limits group's Update All button: the update, the message for rejected fields, and
 // the two ways an executable can turn the update down.
-#include "core/map_limits.h"
-#include "core/section_table.h"
+#include "patches/map_limits.h"
+#include "pe/section_table.h"
 #include "gui_fixture.h"
 
 namespace quindle::gui::test {

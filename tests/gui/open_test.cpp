@@ -4,10 +4,10 @@
 #include <QRegularExpression>
 #include <cstring>
 
-#include "core/bounds.h"
-#include "core/ipl_limits.h"
-#include "core/map_limits.h"
-#include "core/streaming_memory.h"
+#include "patches/bounds.h"
+#include "patches/ipl_limits.h"
+#include "patches/map_limits.h"
+#include "patches/streaming_memory.h"
 #include "gui_fixture.h"
 
 namespace quindle::gui::test {

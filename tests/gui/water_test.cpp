@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPixmap>
 
-#include "core/water_patch.h"
+#include "patches/water_patch.h"
 #include "support/failing_file_ops.h"
 #include "gui_fixture.h"
 

@@ -5,7 +5,7 @@
 #include <set>
 #include <string>
 
-#include "core/limit_table.h"
+#include "limits/limit_table.h"
 #include "gui/form_layout.h"
 #include "gui/info_texts.h"
 #include "gui_fixture.h"

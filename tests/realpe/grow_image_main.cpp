@@ -4,10 +4,10 @@
 #include <iostream>
 #include <string>
 
-#include "core/file_io.h"
-#include "core/image.h"
-#include "core/open_sequence.h"
-#include "core/section_table.h"
+#include "io/file_io.h"
+#include "pe/image.h"
+#include "patches/open_sequence.h"
+#include "pe/section_table.h"
 
 namespace {
 constexpr char kUsage[] = "usage: quindle-grow-image IN OUT PAGES";

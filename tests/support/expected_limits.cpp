@@ -4,10 +4,10 @@
 #include <bit>
 #include <stdexcept>
 
-#include "core/ipl_limits.h"
-#include "core/node_limits.h"
-#include "core/open_sequence.h"
-#include "core/streaming_memory.h"
+#include "patches/ipl_limits.h"
+#include "patches/node_limits.h"
+#include "patches/open_sequence.h"
+#include "patches/streaming_memory.h"
 
 namespace quindle::test {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/file_io.h"
+#include "io/file_io.h"
 
 namespace quindle::test {
 

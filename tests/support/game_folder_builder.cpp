@@ -2,7 +2,7 @@
 
 #include <cstdint>
 
-#include "core/path_text.h"
+#include "io/path_text.h"
 #include "support/temp_dir.h"
 
 namespace quindle::test {

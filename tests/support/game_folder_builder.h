@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/game_folder.h"
+#include "gamedata/game_folder.h"
 
 namespace quindle::test {
 

@@ -6,9 +6,9 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "core/pe_format.h"
-#include "core/section_table.h"
-#include "core/variant_probes.h"
+#include "pe/pe_format.h"
+#include "pe/section_table.h"
+#include "pe/variant_probes.h"
 
 namespace quindle::test {
 

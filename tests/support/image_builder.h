@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/image.h"
+#include "pe/image.h"
 
 namespace quindle::test {
 

@@ -9,7 +9,7 @@
 #include <ostream>
 #include <string>
 
-#include "core/image.h"
+#include "pe/image.h"
 
 namespace quindle::test {
 

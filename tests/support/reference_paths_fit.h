@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/paths_ipl.h"
+#include "gamedata/paths_ipl.h"
 
 namespace quindle::test {
 

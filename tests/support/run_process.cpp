@@ -6,9 +6,9 @@
 #include "support/temp_dir.h"
 
 #ifdef _WIN32
-#include "core/windows_api.h"
+#include "io/windows_api.h"
 
-#include "core/path_text.h"
+#include "io/path_text.h"
 #else
 #include <fcntl.h>
 #include <spawn.h>

@@ -2,9 +2,9 @@
 #include <array>
 #include <random>
 
-#include "core/bounds.h"
-#include "core/limits.h"
-#include "core/sector_redirects.h"
+#include "patches/bounds.h"
+#include "limits/limit_table.h"
+#include "patches/sites/sector_redirects.h"
 #include "support/stock_plants.h"
 
 namespace quindle::test {
@@ -99,7 +99,7 @@ void PlantStockBounds(ImageBuilder& b) {
 
     // The read places of the window and the places only the update writes, with the
     // stock values the game holds there.
-    const Bounds stock{kStockNorth, kStockSouth, kStockEast, kStockWest};
+    const Bounds stock{FloatStockOf(Limit::North), FloatStockOf(Limit::South), FloatStockOf(Limit::East), FloatStockOf(Limit::West)};
     const std::array<std::int32_t, 7> places{kBuiltInsetAnchor100, kBuiltBoundsAnchor, kBuiltBoundsAnchor2,
                                              kBuiltBoundsAnchor3,  kBuiltInsetAnchor10, kBuiltInsetAnchor50,
                                              kBuiltBoundsCodeAnchor};
@@ -119,15 +119,15 @@ void PlantStockBounds(ImageBuilder& b) {
     b.PlantFloat(scale + 40 + kSectorScaleAt, 0.02f);
     b.PlantFloat(scale + 40 + kSectorOffsetXAt, 48.0f);
     b.PlantFloat(scale + 40 + kSectorOffsetYAt, 40.0f);
-    b.PlantFloat(scale + 40 + kSectorWestAt, kStockWest);
-    b.PlantFloat(scale + 40 + kSectorEastAt, kStockEast);
-    b.PlantFloat(scale + 40 + kSectorSouthAt, kStockSouth);
-    b.PlantFloat(scale + 40 + kSectorNorthAt, kStockNorth);
+    b.PlantFloat(scale + 40 + kSectorWestAt, FloatStockOf(Limit::West));
+    b.PlantFloat(scale + 40 + kSectorEastAt, FloatStockOf(Limit::East));
+    b.PlantFloat(scale + 40 + kSectorSouthAt, FloatStockOf(Limit::South));
+    b.PlantFloat(scale + 40 + kSectorNorthAt, FloatStockOf(Limit::North));
     b.PlantFloat(scale + 40 + kSectorCellSizeAt, 50.0f);
 
     b.PlantFloat(kBoundsZeroedFloat, 0.5f);
     b.PlantAnchor(kBuiltHeightAnchor, kHeightAnchor);
-    b.PlantFloat(kBuiltHeightAnchor + kHeightAt, kStockHeight);
+    b.PlantFloat(kBuiltHeightAnchor + kHeightAt, FloatStockOf(Limit::Height));
 }
 
 }  // namespace quindle::test

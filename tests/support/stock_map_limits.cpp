@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <array>
 
-#include "core/limits.h"
-#include "core/map_limits.h"
+#include "limits/limit_table.h"
+#include "patches/map_limits.h"
 #include "support/stock_plants.h"
 
 namespace quindle::test {
@@ -60,7 +60,7 @@ void PlantObjectPools(ImageBuilder& b) {
 
 void PlantCountFamilies(ImageBuilder& b) {
     for (const CountFamily& family : kCountFamilies) {
-        for (const std::int32_t site : family.sites) b.PlantInt(site, family.ValueFor(kStockIdCount, kStockTxdCount));
+        for (const std::int32_t site : family.sites) b.PlantInt(site, family.ValueFor(IntStockOf(Limit::Ids), IntStockOf(Limit::Txds)));
     }
 }
 
@@ -74,7 +74,7 @@ std::vector<PlantedTableSite> IdTableLayout(const IdTable& table) {
     }
     for (const TailGroup& tail : table.tailGroups) {
         const std::int32_t offset =
-            table.entrySize * (kStockIdCount + (tail.pastTxds ? kStockTxdCount : 0)) + tail.add;
+            table.entrySize * (IntStockOf(Limit::Ids) + (tail.pastTxds ? IntStockOf(Limit::Txds) : 0)) + tail.add;
         for (std::int32_t n = 0; n < tail.siteCount; ++n) sites.push_back({tail.sites[static_cast<std::size_t>(n)], offset});
     }
     return sites;

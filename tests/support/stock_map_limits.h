@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "core/map_limit_sites.h"
+#include "patches/sites/map_limit_sites.h"
 
 namespace quindle::test {
 

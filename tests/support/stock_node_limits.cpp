@@ -1,10 +1,11 @@
-#include "core/node_limits.h"
+#include "patches/node_limits.h"
+#include "limits/limit_table.h"
 #include "support/stock_plants.h"
 
 namespace quindle::test {
 
 void PlantStockNodeLimits(ImageBuilder& b) {
-    for (const NodeSite& site : kNodeSites) b.PlantInt(site.address, site.range.lowest);
+    for (const NodeSite& site : kNodeSites) b.PlantInt(site.address, IntStockOf(site.limit));
 }
 
 }  // namespace quindle::test

@@ -1,4 +1,6 @@
-#include "core/paths_ipl.h"
+#include "gamedata/paths_ipl.h"
+#include "patches/path_multiplier.h"
+#include "patches/sites/path_multiplier_sites.h"
 #include "support/stock_plants.h"
 
 namespace quindle::test {

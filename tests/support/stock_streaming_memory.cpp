@@ -4,8 +4,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "core/limits.h"
-#include "core/streaming_memory.h"
+#include "limits/limit_table.h"
+#include "patches/streaming_memory.h"
 #include "support/stock_plants.h"
 
 namespace quindle::test {
@@ -41,7 +41,7 @@ std::vector<std::uint8_t> StockBlock() {
     Append(code, {0x53});                                    // push ebx
     // 0x41079E: the byte count, at 0x4107A2 once the push is widened.
     Append(code, {kPushImm32});
-    AppendInt(code, static_cast<std::uint32_t>(kStockStreamingMb) << 20);
+    AppendInt(code, static_cast<std::uint32_t>(IntStockOf(Limit::StreamingMb)) << 20);
     Append(code, {call});                                    // 0x4107A3
     AppendInt(code, 0x00012301u);
     Append(code, {0xA3, 0x44, 0x2A, 0x7D, 0x00});            // mov [7D2A44h], eax
@@ -76,7 +76,7 @@ std::vector<std::uint8_t> StockBlock() {
 void PlantStockStreamingMemory(ImageBuilder& b) {
     // The short push of the stock game, the code the widening moves, and the padding the
     // moved code's last three bytes land on.
-    const std::array<std::uint8_t, 2> push{kPushImm8, static_cast<std::uint8_t>(kStockStreamingMb)};
+    const std::array<std::uint8_t, 2> push{kPushImm8, static_cast<std::uint8_t>(IntStockOf(Limit::StreamingMb))};
     b.PlantBytes(kStreamingPush, push);
     const std::vector<std::uint8_t> block = StockBlock();
     const std::int32_t first = kStreamingPush + static_cast<std::int32_t>(push.size());

@@ -1,6 +1,6 @@
 #include <array>
 
-#include "core/test_action_sites.h"
+#include "patches/sites/test_action_sites.h"
 #include "support/stock_plants.h"
 
 namespace quindle::test {

@@ -1,7 +1,7 @@
 #include <algorithm>
 #include <array>
 
-#include "core/water_patch.h"
+#include "patches/water_patch.h"
 #include "support/stock_plants.h"
 
 namespace quindle::test {

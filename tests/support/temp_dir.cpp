@@ -9,7 +9,7 @@
 #include <string_view>
 #include <stdlib.h>
 
-#include "core/path_text.h"
+#include "io/path_text.h"
 
 namespace quindle::test {
 

@@ -5,8 +5,8 @@
 #include <map>
 #include <span>
 
-#include "core/bounds.h"
-#include "core/sector_redirects.h"
+#include "patches/bounds.h"
+#include "patches/sites/sector_redirects.h"
 #include "support/expected_limits.h"
 #include "x86/layouts.h"
 #include "x86/processor.h"

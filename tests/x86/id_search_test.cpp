@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "core/map_limits.h"
+#include "patches/map_limits.h"
 #include "support/expected_limits.h"
 #include "x86/layouts.h"
 #include "x86/processor.h"

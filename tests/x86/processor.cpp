@@ -8,7 +8,7 @@
 #include <bit>
 #include <stdexcept>
 
-#include "core/section_table.h"
+#include "pe/section_table.h"
 
 namespace quindle::test {
 

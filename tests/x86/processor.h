@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/image.h"
+#include "pe/image.h"
 
 struct uc_struct;
 

@@ -4,7 +4,7 @@
 
 #include <set>
 
-#include "core/streaming_memory.h"
+#include "patches/streaming_memory.h"
 #include "support/expected_limits.h"
 #include "x86/layouts.h"
 #include "x86/processor.h"

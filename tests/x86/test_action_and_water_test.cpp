@@ -5,9 +5,9 @@
 
 #include <unicorn/unicorn.h>
 
-#include "core/test_action.h"
-#include "core/test_action_sites.h"
-#include "core/water_patch.h"
+#include "patches/test_action.h"
+#include "patches/sites/test_action_sites.h"
+#include "patches/water_patch.h"
 #include "support/expected_limits.h"
 #include "x86/layouts.h"
 #include "x86/processor.h"

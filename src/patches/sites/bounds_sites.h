@@ -6,7 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "core/image.h"
+#include "pe/image.h"
 
 namespace quindle {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-#include "core/image.h"
+#include "pe/image.h"
 
 namespace quindle {
 
@@ -103,9 +103,6 @@ struct CountFamily {
         return sign * ((withId ? id : 0) + (withTxd ? txd : 0) + add);
     }
 };
-
-inline constexpr std::int32_t kStockIdCount = 6500;
-inline constexpr std::int32_t kStockTxdCount = 1385;
 
 inline constexpr std::array<std::int32_t, 136> kIdSites{{
     0x401573, 0x40998B, 0x409B27, 0x409B9F, 0x409BA9, 0x409BC2, 0x409BCA, 0x409BD8,
