@@ -385,7 +385,7 @@ private:
         std::string_view name = field.substr(0, kMostNameBytes);
         name = name.substr(0, name.find('\0'));
         const auto dot = name.find('.');
-        if (dot == std::string_view::npos || dot > kLastDot) return;
+        if (dot > kLastDot) return;  // no dot at all too: npos lies past it
         const std::string_view stem = name.substr(0, dot);
         const std::string_view kind = name.substr(dot + 1);
         if (kind.size() < 3) return;
