@@ -2,8 +2,7 @@
 // hidden test action: each reads its fields, has core check and write them, and tells the user
 // how it went, in the group's own words.
 #include <QString>
-#include <array>
-#include <functional>
+#include <stdexcept>
 #include <string>
 
 #include "limits/limit_checks.h"
@@ -36,6 +35,16 @@ std::int32_t WrappingAdd(std::int32_t value, std::int32_t step) {
 }
 
 std::string Std(const QString& text) { return text.toStdString(); }
+
+// Writes one value of the IPLs group, as its row has checked it.
+void WriteIplValue(ExecutableImage& image, Limit limit, double value) {
+    switch (limit) {
+        case Limit::IplStatic: WriteIplStatic(image, static_cast<std::int32_t>(value)); return;
+        case Limit::IplDynamic: WriteIplDynamic(image, static_cast<std::int32_t>(value)); return;
+        case Limit::DrawDistance: WriteDrawDistance(image, static_cast<float>(value)); return;
+        default: throw std::logic_error("not a limit of the IPLs group");
+    }
+}
 
 }  // namespace
 
@@ -82,10 +91,9 @@ void MainWindow::FitPathsToBounds() { FitPaths(); }
 void MainWindow::UpdateMapLimits() {
     // A refusal passes to the event guard, which shows why and lets the program go on; a site
     // that does not hold its stock value ends the program there.
-    std::array<std::string, 5> texts;  // IDE, TOBJ, 2dfx, ID, TXD: the order of the group's rows
-    const auto rows = RowsOf(LimitGroup::Map);
-    for (std::size_t i = 0; i < rows.size(); ++i) texts.at(i) = Std(FieldOf(rows[i])->text());
-    if (ApplyMapLimits(image_, {texts[0], texts[1], texts[2], texts[3], texts[4]})) {
+    PerLimit<std::string> texts;
+    for (const LimitRow& row : RowsOf(LimitGroup::Map)) texts[row.limit] = Std(FieldOf(row)->text());
+    if (ApplyMapLimits(image_, texts)) {
         dialogs_.ShowMessage(kMapLimitsUpdated);
     } else {
         dialogs_.MessageDlg(kMapLimitsInvalidMessage, MessageType::Error, MessageButtons::Ok, {});
@@ -93,17 +101,11 @@ void MainWindow::UpdateMapLimits() {
 }
 
 void MainWindow::UpdateIplLimits() {
-    // Each value is written as soon as it has passed its own check: after a failure the values
-    // before it stay written. Static objects, dynamic objects, draw distance: the group's rows.
-    const std::array<std::function<void(double)>, 3> writes{
-        [this](double v) { WriteIplStatic(image_, static_cast<std::int32_t>(v)); },
-        [this](double v) { WriteIplDynamic(image_, static_cast<std::int32_t>(v)); },
-        [this](double v) { WriteDrawDistance(image_, static_cast<float>(v)); },
-    };
-    const auto rows = RowsOf(LimitGroup::Ipl);
+    // Each value is written as soon as it has passed its own check, in the order of the group's
+    // rows: after a failure the values before it stay written.
     try {
-        for (std::size_t i = 0; i < rows.size(); ++i) {
-            writes.at(i)(CheckedValue(rows[i], {Std(FieldOf(rows[i])->text())}, Numbers()));
+        for (const LimitRow& row : RowsOf(LimitGroup::Ipl)) {
+            WriteIplValue(image_, row.limit, CheckedValue(row, {Std(FieldOf(row)->text())}, Numbers()));
         }
     } catch (const InvalidValue& invalid) {
         dialogs_.MessageDlg(QString::fromStdString(invalid.what()) + kValueInvalid, MessageType::Error,
@@ -117,7 +119,7 @@ void MainWindow::UpdateIplLimits() {
 void MainWindow::UpdateStreamingMemory() {
     std::int32_t megabytes = 0;
     try {
-        const LimitRow& row = RowsOf(LimitGroup::Streaming).front();
+        const LimitRow& row = RowOf(Limit::StreamingMb);
         megabytes = static_cast<std::int32_t>(CheckedValue(row, {Std(FieldOf(row)->text())}, Numbers()));
     } catch (const EConvertError&) {
         dialogs_.SystemMessageBox(QStringLiteral("Can't allocate less than 45 MB or more than 2 GB!"),

@@ -4,9 +4,9 @@
 
 namespace quindle {
 
-MapLimitValues ToCheckedMapLimits(const std::array<std::string_view, 5>& texts) {
+MapLimitValues ToCheckedMapLimits(const PerLimit<std::string>& texts) {
     std::vector<GivenOrKept> given;
-    for (const std::string_view text : texts) given.push_back({std::string(text)});
+    for (const LimitRow& row : RowsOf(LimitGroup::Map)) given.push_back({texts[row.limit]});
     return MapLimitValuesFrom(CheckedGroup(LimitGroup::Map, given, NumberSyntax{}));
 }
 
@@ -15,7 +15,7 @@ MapLimitValues MapLimitValuesFrom(const PerLimit<double>& checked) {
     return {count(Limit::Ide), count(Limit::Tobj), count(Limit::TwoDfx), count(Limit::Ids), count(Limit::Txds)};
 }
 
-bool ApplyMapLimits(ExecutableImage& image, const std::array<std::string_view, 5>& texts) {
+bool ApplyMapLimits(ExecutableImage& image, const PerLimit<std::string>& texts) {
     MapLimitValues v{};
     try {
         v = ToCheckedMapLimits(texts);

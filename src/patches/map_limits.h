@@ -4,6 +4,7 @@
 
 #include <array>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "limits/limit_table.h"
@@ -42,15 +43,15 @@ struct MapLimitValues {
 // The five limits out of a checked group's values (limits/limit_checks.h).
 MapLimitValues MapLimitValuesFrom(const PerLimit<double>& checked);
 
-// The texts of the fields IDEs, Tobjs, Obj2dfx, IDs and TXDs, checked as every group's values are
-// (limits/limit_checks.h); the first that is not an integer or lies outside its range raises
-// EConvertError.
-MapLimitValues ToCheckedMapLimits(const std::array<std::string_view, 5>& texts);
+// The texts of the fields IDEs, Tobjs, Obj2dfx, IDs and TXDs, each at its limit (the other limits'
+// texts are not read), checked as every group's values are (limits/limit_checks.h) in the order of
+// the group's rows; the first that is not an integer or lies outside its range raises EConvertError.
+MapLimitValues ToCheckedMapLimits(const PerLimit<std::string>& texts);
 
 // The update of the Map Limits group: false (nothing written) when a text is rejected, true
 // after the arrays have been moved. Refusal or InvalidOffsetAbort pass through, with nothing
 // written.
-bool ApplyMapLimits(ExecutableImage& image, const std::array<std::string_view, 5>& texts);
+bool ApplyMapLimits(ExecutableImage& image, const PerLimit<std::string>& texts);
 
 // The growth asked for an array of `bytes` bytes: whole pages, always at least one more than
 // the bytes need (an exact multiple of 4096 still gets a page more).

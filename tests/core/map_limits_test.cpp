@@ -524,23 +524,29 @@ TEST(LocateIdTable, FindsTheSitesOfAMovedTableWhereverItLies) {
 // ---- The group's fields ------------------------------------------------------------------
 
 TEST(ApplyMapLimits, RangeEdgesAndTexts) {
+    using enum Limit;
     struct Case {
-        std::size_t field;
+        Limit field;
         const char* text;
         bool accepted;
     };
     const Case cases[] = {
-        {0, "3885", true},   {0, "32768", true},  {0, "3884", false},   {0, "32769", false},
-        {1, "385", true},    {1, "32768", true},  {1, "384", false},    {1, "32769", false},
-        {2, "1210", true},   {2, "100000", true}, {2, "1209", false},   {2, "100001", false},
-        {3, "6500", true},   {3, "32768", true},  {3, "6499", false},   {3, "32769", false},
-        {4, "1385", true},   {4, "30000", true},  {4, "1384", false},   {4, "30001", false},
-        {0, "", false},      {3, "7000.5", false}, {4, "abc", false},   {2, "-1210", false},
+        {Ide, "3885", true},    {Ide, "32768", true},     {Ide, "3884", false},    {Ide, "32769", false},
+        {Tobj, "385", true},    {Tobj, "32768", true},    {Tobj, "384", false},    {Tobj, "32769", false},
+        {TwoDfx, "1210", true}, {TwoDfx, "100000", true}, {TwoDfx, "1209", false}, {TwoDfx, "100001", false},
+        {Ids, "6500", true},    {Ids, "32768", true},     {Ids, "6499", false},    {Ids, "32769", false},
+        {Txds, "1385", true},   {Txds, "30000", true},    {Txds, "1384", false},   {Txds, "30001", false},
+        {Ide, "", false},       {Ids, "7000.5", false},   {Txds, "abc", false},    {TwoDfx, "-1210", false},
     };
     const Opened stock = OpenStock();
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.field) + " '" + c.text + "'");
-        std::array<std::string_view, 5> texts{"3885", "385", "1210", "6500", "1385"};
+        SCOPED_TRACE(RowOf(c.field).KeyName() + " '" + c.text + "'");
+        PerLimit<std::string> texts;
+        texts[Ide] = "3885";
+        texts[Tobj] = "385";
+        texts[TwoDfx] = "1210";
+        texts[Ids] = "6500";
+        texts[Txds] = "1385";
         texts[c.field] = c.text;
         ExecutableImage image = stock.image;
         EXPECT_EQ(ApplyMapLimits(image, texts), c.accepted);
