@@ -5,8 +5,7 @@
 #include "gui/main_window.h"
 
 #include <QLocale>
-#include <stdexcept>
-#include <string>
+#include <vector>
 
 #include "gui/form_layout.h"
 #include "gui/info_texts.h"
@@ -45,18 +44,12 @@ MainWindow::MainWindow(StartWindow& startWindow, ExecutableImage& image, Dialogs
     startWindow_.SetMainWindow(this);
 }
 
-LabeledEdit* MainWindow::MakeEdit(const char* name, const QString& caption, const QRect& bounds, int labelSpacing) {
-    auto* edit = new LabeledEdit(caption, labelSpacing, this);
+LabeledEdit* MainWindow::MakeEdit(const char* name, const FieldPlace& place) {
+    auto* edit = new LabeledEdit(place.caption, place.labelSpacing, this);
     edit->setObjectName(name);
     edit->EditLabel()->setObjectName(QString(name) + "Label");
-    edit->SetBounds(bounds.x(), bounds.y(), bounds.width(), bounds.height());
+    edit->SetBounds(place.bounds.x(), place.bounds.y(), place.bounds.width(), place.bounds.height());
     return edit;
-}
-
-LabeledEdit* MainWindow::FieldOf(const LimitRow& row) const {
-    auto* field = findChild<LabeledEdit*>(QString::fromUtf8(row.control), Qt::FindDirectChildrenOnly);
-    if (field == nullptr) throw std::logic_error(std::string("no field named ") + row.control);
-    return field;
 }
 
 QPushButton* MainWindow::MakeInfoButton(const char* name, int left, int top) {
@@ -64,38 +57,29 @@ QPushButton* MainWindow::MakeInfoButton(const char* name, int left, int top) {
 }
 
 void MainWindow::CreateControls() {
+    // The limits' fields, one per row of the table; every other control is placed by hand.
+    for (const LimitRow& row : kLimitTable) fields_[row.limit] = MakeEdit(row.control, kFieldPlaces[row.limit]);
+
     BoundariesText = MakeHeading(this, "BoundariesText", "Boundaries", {8, 48, 64, 13});
     UpdateBounds = MakeButton(this, "UpdateBounds", "Update All", {88, 48, 57, 17});
     UpdateBounds->setEnabled(false);  // until a boundary field changes
-    WestBound = MakeEdit("WestBound", "W", {8, 72, 73, 21});
     WestInfo = MakeInfoButton("WestInfo", 104, 72);
-    EastBound = MakeEdit("EastBound", "E", {8, 96, 73, 21});
     EastInfo = MakeInfoButton("EastInfo", 104, 96);
-    NorthBound = MakeEdit("NorthBound", "N", {8, 120, 73, 21});
     NorthInfo = MakeInfoButton("NorthInfo", 104, 120);
-    SouthBound = MakeEdit("SouthBound", "S", {8, 144, 73, 21});
     SouthInfo = MakeInfoButton("SouthInfo", 104, 144);
-    HeightBound = MakeEdit("HeightBound", "Z", {8, 168, 73, 21});
     HeightInfo = MakeInfoButton("HeightInfo", 104, 168);
     Plenn = MakeButton(this, "Plenn", "Fit Paths to Bounds", {16, 200, 113, 17});
 
     MapLimitsText = MakeHeading(this, "MapLimitsText", "Map Limits", {168, 48, 61, 13});
     UpdateMap = MakeButton(this, "UpdateMap", "Update All", {248, 48, 57, 17});
-    IDEs = MakeEdit("IDEs", "IDE", {160, 72, 73, 21});
     IDEInfo = MakeInfoButton("IDEInfo", 264, 72);
-    IDs = MakeEdit("IDs", "ID", {160, 96, 73, 21});
     IDInfo = MakeInfoButton("IDInfo", 264, 96);
-    TXDs = MakeEdit("TXDs", "TXD", {160, 120, 73, 21});
     TXDInfo = MakeInfoButton("TXDInfo", 264, 120);
-    Obj2dfx = MakeEdit("Obj2dfx", "2dfx", {160, 144, 73, 21});
     Info2dfx = MakeInfoButton("Info2dfx", 264, 144);
-    Tobjs = MakeEdit("Tobjs", "TOBJ", {160, 168, 73, 21});
     TobjInfo = MakeInfoButton("TobjInfo", 264, 168);
 
     StrMemText = MakeHeading(this, "StrMemText", "Streaming Memory", {144, 200, 104, 13});
     StrMemUpdate = MakeButton(this, "StrMemUpdate", "Update", {264, 200, 41, 17});
-    // The label stands right of the arrows, which are not attached to the box.
-    StrMem = MakeEdit("StrMem", "MB", {160, 224, 65, 21}, 19);
     StrMemArrow = new UpDown(this);
     StrMemArrow->setObjectName("StrMemArrow");
     StrMemArrow->setGeometry(225, 224, 17, 21);
@@ -106,24 +90,17 @@ void MainWindow::CreateControls() {
 
     IPLs = MakeHeading(this, "IPLs", "IPLs", {8, 224, 26, 13});
     IPLUpdate = MakeButton(this, "IPLUpdate", "Update All", {64, 224, 65, 17});
-    IPLDynamic = MakeEdit("IPLDynamic", "DYN", {8, 248, 49, 21});
     IPLDynamicInfo = MakeInfoButton("IPLDynamicInfo", 88, 248);
-    IPLStatic = MakeEdit("IPLStatic", "STC", {8, 272, 49, 21});
     IPLStaticInfo = MakeInfoButton("IPLStaticInfo", 88, 272);
-    IPLDrawDistance = MakeEdit("IPLDrawDistance", "DRW", {8, 296, 49, 21});
     IPLDrawDistanceInfo = MakeInfoButton("IPLDrawDistanceInfo", 88, 296);
-    Paths = MakeEdit("Paths", "PTH", {8, 320, 49, 21});
+    Paths = MakeEdit("Paths", {"PTH", {8, 320, 49, 21}});
     PathsInfo = MakeInfoButton("PathsInfo", 88, 320);
 
     NodalLimits = MakeHeading(this, "NodalLimits", "Nodal Limits", {160, 256, 70, 13});
     Button1 = MakeButton(this, "Button1", "Update All", {248, 256, 57, 17});
-    PtrNode = MakeEdit("PtrNode", "PTR", {160, 280, 73, 21});
     PtrNodeInfo = MakeInfoButton("PtrNodeInfo", 264, 280);
-    EntryNode = MakeEdit("EntryNode", "ENT", {160, 304, 73, 21});
     EntryNodeInfo = MakeInfoButton("EntryNodeInfo", 264, 304);
-    ColModel = MakeEdit("ColModel", "COL", {160, 328, 73, 21});
     ColModelInfo = MakeInfoButton("ColModelInfo", 264, 328);
-    ObjectNode = MakeEdit("ObjectNode", "OBJ", {160, 352, 73, 21});
     ObjectNodeInfo = MakeInfoButton("ObjectNodeInfo", 264, 352);
 
     Save = MakeButton(this, "Save", "Save VC", {240, 376, 65, 25});
@@ -173,10 +150,12 @@ void MainWindow::WireEvents() {
     RunWhenClicked(water, &MainWindow::StartWaterAdjustment);
 
     // textChanged also fires when the program sets the text, as filling the fields must.
-    for (LabeledEdit* edit : {WestBound, EastBound, NorthBound, SouthBound, HeightBound}) {
-        connect(edit, &QLineEdit::textChanged, this, [this] { guard_.Run([this] { EnableBoundariesUpdate(); }); });
+    for (const LimitRow& row : RowsOf(LimitGroup::Bounds)) {
+        connect(FieldOf(row), &QLineEdit::textChanged, this,
+                [this] { guard_.Run([this] { EnableBoundariesUpdate(); }); });
     }
-    connect(StrMem, &LabeledEdit::clicked, this, [this] { guard_.Run([this] { ResetStreamingSteps(); }); });
+    connect(FieldOf(Limit::StreamingMb), &LabeledEdit::clicked, this,
+            [this] { guard_.Run([this] { ResetStreamingSteps(); }); });
     connect(StrMemArrow, &UpDown::clicked, this, [this](UpDownButton button) {
         guard_.Run([this, button] { StepStreamingMemory(button); });
     });
@@ -192,19 +171,29 @@ void MainWindow::WireEvents() {
 }
 
 // Tab runs through the Boundaries, IPLs, Map Limits, Streaming Memory and Nodal Limits groups,
-// then Save. The credit line and the labels take no focus; the hidden buttons come last.
+// down each group's fields with the Info button beside each, then the group's buttons; then Save.
+// The credit line and the labels take no focus; the hidden buttons come last.
 void MainWindow::SetTabOrder() {
-    QWidget* const order[] = {
-        WestBound,  WestInfo,        EastBound,    EastInfo,          NorthBound,      NorthInfo,
-        SouthBound, SouthInfo,       HeightBound,  HeightInfo,        UpdateBounds,    Plenn,
-        IPLDynamic, IPLDynamicInfo,  IPLStatic,    IPLStaticInfo,     IPLDrawDistance, IPLDrawDistanceInfo,
-        Paths,      PathsInfo,       IPLUpdate,    IDEs,              IDEInfo,         IDs,
-        IDInfo,     TXDs,            TXDInfo,      Obj2dfx,           Info2dfx,        Tobjs,
-        TobjInfo,   UpdateMap,       StrMem,       StrMemArrow,       StrMemInfo,      StrMemUpdate,
-        PtrNode,    PtrNodeInfo,     EntryNode,    EntryNodeInfo,     ColModel,        ColModelInfo,
-        ObjectNode, ObjectNodeInfo,  Button1,      Save,              TestButton,      water,
+    using enum Limit;
+    const std::vector<std::vector<QWidget*>> groups = {
+        {fields_[West], WestInfo, fields_[East], EastInfo, fields_[North], NorthInfo, fields_[South], SouthInfo,
+         fields_[Height], HeightInfo, UpdateBounds, Plenn},
+        {fields_[IplDynamic], IPLDynamicInfo, fields_[IplStatic], IPLStaticInfo, fields_[DrawDistance],
+         IPLDrawDistanceInfo, Paths, PathsInfo, IPLUpdate},
+        {fields_[Ide], IDEInfo, fields_[Ids], IDInfo, fields_[Txds], TXDInfo, fields_[TwoDfx], Info2dfx, fields_[Tobj],
+         TobjInfo, UpdateMap},
+        {fields_[StreamingMb], StrMemArrow, StrMemInfo, StrMemUpdate},
+        {fields_[PtrNodes], PtrNodeInfo, fields_[EntryNodes], EntryNodeInfo, fields_[ColModels], ColModelInfo,
+         fields_[ObjectNodes], ObjectNodeInfo, Button1},
+        {Save, TestButton, water},
     };
-    for (std::size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
+    QWidget* previous = nullptr;
+    for (const auto& group : groups) {
+        for (QWidget* next : group) {
+            if (previous != nullptr) setTabOrder(previous, next);
+            previous = next;
+        }
+    }
 }
 
 QString MainWindow::Number(std::int32_t value) const { return QString::number(value); }

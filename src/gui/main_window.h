@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <array>
 #include <optional>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +23,7 @@
 #include "gui/dialogs.h"
 #include "gui/event_guard.h"
 #include "gui/labeled_edit.h"
+#include "gui/limit_fields.h"
 #include "gui/up_down.h"
 
 namespace quindle::gui {
@@ -48,15 +50,11 @@ public:
     // hidden images after a required backup of it. False when nothing was loaded.
     bool AdjustWater();
 
-    // The readers' part of the window: each sets its fields from the values read from the image.
-    // An absent value (its anchor is not in the image) leaves its field as it is; an absent
+    // The readers' part of the window: sets the fields of `rows` from the values read from the
+    // image, as FieldText writes them. An absent count leaves its field as it is; an absent
     // boundary or height empties its field, which must not show what the image does not hold.
-    void ShowObjectLimits(const ObjectLimits& limits);
-    void ShowBounds(const std::optional<Bounds>& bounds, const std::optional<float>& height);
-    void ShowIdLimits(const IdLimits& limits);
-    void ShowIplLimits(const IplLimits& limits);
-    void ShowStreamingMemory(std::int32_t megabytes);
-    void ShowNodeLimits(const NodeLimits& limits);
+    // The streaming arrows start from the streaming value when it lies in their range.
+    void ShowValues(const LimitValues& values, std::span<const LimitRow> rows = kLimitTable);
     // When the executable's folder holds data/gta_vc.dat: marks each field short of its need.
     void ShowFolderNeeds(const QString& executable);
     // A dropped game folder or limits profile (.json): each field it covers takes the further
@@ -102,57 +100,39 @@ public:
     // Boundaries
     QLabel* BoundariesText;
     QPushButton* UpdateBounds;
-    LabeledEdit* WestBound;
     QPushButton* WestInfo;
-    LabeledEdit* EastBound;
     QPushButton* EastInfo;
-    LabeledEdit* NorthBound;
     QPushButton* NorthInfo;
-    LabeledEdit* SouthBound;
     QPushButton* SouthInfo;
-    LabeledEdit* HeightBound;
     QPushButton* HeightInfo;
     QPushButton* Plenn;
     // Map limits
     QLabel* MapLimitsText;
     QPushButton* UpdateMap;
-    LabeledEdit* IDEs;
     QPushButton* IDEInfo;
-    LabeledEdit* IDs;
     QPushButton* IDInfo;
-    LabeledEdit* TXDs;
     QPushButton* TXDInfo;
-    LabeledEdit* Obj2dfx;
     QPushButton* Info2dfx;
-    LabeledEdit* Tobjs;
     QPushButton* TobjInfo;
     // Streaming memory
     QLabel* StrMemText;
     QPushButton* StrMemUpdate;
-    LabeledEdit* StrMem;
     UpDown* StrMemArrow;
     QPushButton* StrMemInfo;
     // IPLs
     QLabel* IPLs;
     QPushButton* IPLUpdate;
-    LabeledEdit* IPLDynamic;
     QPushButton* IPLDynamicInfo;
-    LabeledEdit* IPLStatic;
     QPushButton* IPLStaticInfo;
-    LabeledEdit* IPLDrawDistance;
     QPushButton* IPLDrawDistanceInfo;
     LabeledEdit* Paths;  // never filled or read
     QPushButton* PathsInfo;
     // Nodal limits
     QLabel* NodalLimits;
     QPushButton* Button1;
-    LabeledEdit* PtrNode;
     QPushButton* PtrNodeInfo;
-    LabeledEdit* EntryNode;
     QPushButton* EntryNodeInfo;
-    LabeledEdit* ColModel;
     QPushButton* ColModelInfo;
-    LabeledEdit* ObjectNode;
     QPushButton* ObjectNodeInfo;
     // The rest
     QPushButton* Save;
@@ -184,12 +164,12 @@ private:
     void CreateDialogs();
     void WireEvents();
     void SetTabOrder();
-    LabeledEdit* MakeEdit(const char* name, const QString& caption, const QRect& bounds,
-                          int labelSpacing = LabeledEdit::kDefaultLabelSpacing);
+    LabeledEdit* MakeEdit(const char* name, const FieldPlace& place);
     QPushButton* MakeInfoButton(const char* name, int left, int top);
     // The field that holds a limit of the table; the texts of a group's fields in the order of
     // its rows; how the fields write numbers.
-    LabeledEdit* FieldOf(const LimitRow& row) const;
+    LabeledEdit* FieldOf(Limit limit) const { return fields_[limit]; }
+    LabeledEdit* FieldOf(const LimitRow& row) const { return FieldOf(row.limit); }
     std::vector<GivenOrKept> FieldTexts(LimitGroup group) const;
     NumberSyntax Numbers() const;
     // A limit's value as its field shows it.
@@ -207,9 +187,10 @@ private:
     EventGuard& guard_;
     FileOps& fileOps_;
     char decimalSeparator_;
-    std::int32_t streamingRepeat_ = 0;
+    std::int32_t streamingRepeat_ = 0;  // consecutive arrow clicks: positive upward, negative downward
     QLabel* folderStatus_ = nullptr;
-    LimitValues folderNeeds_{};  // what the game folder needs, where known  // consecutive arrow clicks: positive upward, negative downward
+    PerLimit<LabeledEdit*> fields_{};  // made from the rows of kLimitTable
+    LimitValues folderNeeds_{};        // what the game folder needs, where known
 };
 
 }  // namespace quindle::gui

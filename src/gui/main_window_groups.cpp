@@ -36,6 +36,19 @@ std::int32_t WrappingAdd(std::int32_t value, std::int32_t step) {
 
 std::string Std(const QString& text) { return text.toStdString(); }
 
+// The boundaries and height the image holds, absent where their anchor is missing.
+LimitValues BoundsHeld(const ExecutableImage& image) {
+    LimitValues held;
+    if (const auto bounds = ReadBounds(image)) {
+        held[Limit::North] = bounds->north;
+        held[Limit::South] = bounds->south;
+        held[Limit::East] = bounds->east;
+        held[Limit::West] = bounds->west;
+    }
+    if (const auto height = ReadHeight(image)) held[Limit::Height] = *height;
+    return held;
+}
+
 // Writes one value of the IPLs group, as its row has checked it.
 void WriteIplValue(ExecutableImage& image, Limit limit, double value) {
     switch (limit) {
@@ -78,7 +91,7 @@ bool MainWindow::ApplyBounds() {
         return false;
     }
     // The fields show what the image now holds: the squared bounds, not what was typed.
-    ShowBounds(ReadBounds(image_), ReadHeight(image_));
+    ShowValues(BoundsHeld(image_), RowsOf(LimitGroup::Bounds));
     dialogs_.ShowMessage(kBoundsUpdated);
     FitPaths();
     return true;
@@ -123,7 +136,8 @@ void MainWindow::UpdateStreamingMemory() {
         megabytes = static_cast<std::int32_t>(CheckedValue(row, {Std(FieldOf(row)->text())}, Numbers()));
     } catch (const EConvertError&) {
         dialogs_.SystemMessageBox(QStringLiteral("Can't allocate less than 45 MB or more than 2 GB!"),
-                                  StrMem->text() + "? WTF???", MessageIcon::Error, MessageButtons::Ok);
+                                  FieldOf(Limit::StreamingMb)->text() + "? WTF???", MessageIcon::Error,
+                                  MessageButtons::Ok);
         return;
     }
     PatchStreamingMemory(image_, megabytes);
@@ -134,7 +148,8 @@ void MainWindow::UpdateStreamingMemory() {
 void MainWindow::StepStreamingMemory(UpDownButton button) {
     // Text that is not a number is reported where every handler's errors are, before the
     // counter or the field change.
-    const std::int32_t value = StrToInt(Std(StrMem->text()));
+    LabeledEdit* field = FieldOf(Limit::StreamingMb);
+    const std::int32_t value = StrToInt(Std(field->text()));
     std::int32_t step = 0;
     if (button == UpDownButton::Next) {
         streamingRepeat_ = streamingRepeat_ < 0 ? 0 : streamingRepeat_ + 1;
@@ -144,7 +159,7 @@ void MainWindow::StepStreamingMemory(UpDownButton button) {
         step = -StreamingStep(streamingRepeat_);
     }
     // Not limited to the valid counts here: the update checks them.
-    StrMem->setText(Number(WrappingAdd(value, step)));
+    field->setText(Number(WrappingAdd(value, step)));
 }
 
 void MainWindow::ResetStreamingSteps() { streamingRepeat_ = 0; }

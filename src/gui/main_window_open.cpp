@@ -53,73 +53,25 @@ void MainWindow::OpenExecutableFile(const QString& name) {
 
     startWindow_.hide();
     show();
-    const LimitValues values = ReadCurrentValues(image_).values;
-    const auto count = [&](Limit limit) -> std::optional<std::int32_t> {
-        if (!values[limit]) return std::nullopt;
-        return static_cast<std::int32_t>(*values[limit]);
-    };
-    const auto real = [&](Limit limit) { return static_cast<float>(values[limit].value_or(0)); };
-    ShowObjectLimits({count(Limit::Ide), count(Limit::Tobj), count(Limit::TwoDfx)});
-    std::optional<Bounds> bounds;
-    if (values[Limit::North]) bounds = Bounds{real(Limit::North), real(Limit::South), real(Limit::East), real(Limit::West)};
-    ShowBounds(bounds, values[Limit::Height] ? std::optional<float>(real(Limit::Height)) : std::nullopt);
-    ShowIdLimits({count(Limit::Ids), count(Limit::Txds)});
-    ShowIplLimits({*count(Limit::IplStatic), *count(Limit::IplDynamic), real(Limit::DrawDistance)});
-    ShowStreamingMemory(*count(Limit::StreamingMb));
-    NodeLimits nodes{};
-    for (std::size_t i = 0; i < nodes.size(); ++i) nodes[i] = *count(kNodeSites[i].limit);
-    ShowNodeLimits(nodes);
+    ShowValues(ReadCurrentValues(image_).values);
     ShowFolderNeeds(dialog.fileName);
 }
 
-void MainWindow::ShowObjectLimits(const ObjectLimits& limits) {
-    if (limits.ide) IDEs->setText(Number(*limits.ide));
-    if (limits.tobj) Tobjs->setText(Number(*limits.tobj));
-    if (limits.twoDfx) Obj2dfx->setText(Number(*limits.twoDfx));
-}
-
-void MainWindow::ShowBounds(const std::optional<Bounds>& bounds, const std::optional<float>& height) {
-    const auto put = [this](LabeledEdit* field, float value) {
-        field->setText(QString::fromStdString(FormatFloat(".##", value, decimalSeparator_)));
-    };
-    if (bounds) {
-        put(WestBound, bounds->west);
-        put(EastBound, bounds->east);
-        put(SouthBound, bounds->south);
-        put(NorthBound, bounds->north);
-    } else {
-        for (LabeledEdit* field : {WestBound, EastBound, SouthBound, NorthBound}) field->clear();
+void MainWindow::ShowValues(const LimitValues& values, std::span<const LimitRow> rows) {
+    for (const LimitRow& row : rows) {
+        LabeledEdit* field = FieldOf(row);
+        const std::optional<double>& value = values[row.limit];
+        if (!value) {
+            if (row.group == LimitGroup::Bounds) field->clear();
+            continue;
+        }
+        field->setText(QString::fromStdString(FieldText(row, *value, decimalSeparator_)));
+        if (row.limit == Limit::StreamingMb) {
+            const auto megabytes = static_cast<std::int32_t>(*value);
+            const bool inRange = kStreamingArrowMin <= megabytes && megabytes <= kStreamingArrowMax;
+            StrMemArrow->SetPosition(inRange ? megabytes : kStreamingArrowMin);
+        }
     }
-    if (height) {
-        put(HeightBound, *height);
-    } else {
-        HeightBound->clear();
-    }
-}
-
-void MainWindow::ShowIdLimits(const IdLimits& limits) {
-    if (limits.ids) IDs->setText(Number(*limits.ids));
-    if (limits.txds) TXDs->setText(Number(*limits.txds));
-}
-
-void MainWindow::ShowIplLimits(const IplLimits& limits) {
-    IPLStatic->setText(Number(limits.shownStatic));
-    IPLDynamic->setText(Number(limits.shownDynamic));
-    IPLDrawDistance->setText(
-        QString::fromStdString(FloatToStrF(limits.drawDistance, FloatFormat::General, 7, 3, decimalSeparator_)));
-}
-
-void MainWindow::ShowStreamingMemory(std::int32_t megabytes) {
-    StrMem->setText(Number(megabytes));
-    const bool inRange = kStreamingArrowMin <= megabytes && megabytes <= kStreamingArrowMax;
-    StrMemArrow->SetPosition(inRange ? megabytes : kStreamingArrowMin);
-}
-
-void MainWindow::ShowNodeLimits(const NodeLimits& limits) {
-    PtrNode->setText(Number(limits[0]));
-    EntryNode->setText(Number(limits[1]));
-    ColModel->setText(Number(limits[2]));
-    ObjectNode->setText(Number(limits[3]));
 }
 
 }  // namespace quindle::gui

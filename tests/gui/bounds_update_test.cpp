@@ -35,15 +35,15 @@ protected:
     void SetUp() override { exe = OpenStock(); }
 
     void Type(const Fields& f) {
-        mainWindow->NorthBound->setText(f.north);
-        mainWindow->SouthBound->setText(f.south);
-        mainWindow->EastBound->setText(f.east);
-        mainWindow->WestBound->setText(f.west);
-        mainWindow->HeightBound->setText(f.height);
+        Field("NorthBound")->setText(f.north);
+        Field("SouthBound")->setText(f.south);
+        Field("EastBound")->setText(f.east);
+        Field("WestBound")->setText(f.west);
+        Field("HeightBound")->setText(f.height);
     }
     Fields Shown() const {
-        return {mainWindow->NorthBound->text(), mainWindow->SouthBound->text(), mainWindow->EastBound->text(),
-                mainWindow->WestBound->text(), mainWindow->HeightBound->text()};
+        return {Field("NorthBound")->text(), Field("SouthBound")->text(), Field("EastBound")->text(),
+                Field("WestBound")->text(), Field("HeightBound")->text()};
     }
     // The user clicks Update All, or the update runs directly. A successful update ends in the
     // paths fitting, whose first question the user declines (DeclinePaths, scripted before the
@@ -190,7 +190,7 @@ TEST_F(BoundsUpdateTest, CommaSeparator) {
 // Any change to any of the five fields enables Update All.
 TEST_F(BoundsUpdateTest, TypingIntoAnyFieldEnablesUpdate) {
     for (LabeledEdit* field :
-         {mainWindow->NorthBound, mainWindow->SouthBound, mainWindow->EastBound, mainWindow->WestBound, mainWindow->HeightBound}) {
+         {Field("NorthBound"), Field("SouthBound"), Field("EastBound"), Field("WestBound"), Field("HeightBound")}) {
         mainWindow->UpdateBounds->setEnabled(false);
         field->setText(field->text() + "0");
         EXPECT_TRUE(mainWindow->UpdateBounds->isEnabled()) << field->objectName().toStdString();
@@ -198,10 +198,17 @@ TEST_F(BoundsUpdateTest, TypingIntoAnyFieldEnablesUpdate) {
 }
 
 // A boundary value the image does not hold leaves its field empty rather than showing a stale number.
-TEST_F(BoundsUpdateTest, ShowBoundsEmptiesFieldsWhoseAnchorIsMissing) {
-    mainWindow->ShowBounds(std::nullopt, 120.0f);
+TEST_F(BoundsUpdateTest, ShowValuesEmptiesFieldsWhoseAnchorIsMissing) {
+    LimitValues heightOnly;
+    heightOnly[Limit::Height] = 120.0;
+    mainWindow->ShowValues(heightOnly);
     EXPECT_EQ(Shown(), (Fields{"", "", "", "", "120"}));
-    mainWindow->ShowBounds(Bounds{2000, -2000, 1600, -2400}, std::nullopt);
+    LimitValues boundsOnly;
+    boundsOnly[Limit::North] = 2000.0;
+    boundsOnly[Limit::South] = -2000.0;
+    boundsOnly[Limit::East] = 1600.0;
+    boundsOnly[Limit::West] = -2400.0;
+    mainWindow->ShowValues(boundsOnly);
     EXPECT_EQ(Shown(), (Fields{"2000", "-2000", "1600", "-2400", ""}));
 }
 
@@ -218,7 +225,7 @@ TEST_F(BoundsRefusalTest, MissingAnchorIsNamedAndNothingIsWritten) {
     dialogs.Clear();
     const auto before = image.ImageData();
 
-    mainWindow->NorthBound->setText("4000");
+    Field("NorthBound")->setText("4000");
     mainWindow->UpdateBounds->click();
 
     ASSERT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::MessageDlg});
@@ -228,7 +235,7 @@ TEST_F(BoundsRefusalTest, MissingAnchorIsNamedAndNothingIsWritten) {
     EXPECT_TRUE(call.text.contains("InsetAnchor50")) << call.text.toStdString();
     EXPECT_TRUE(call.text.contains("Nothing was changed")) << call.text.toStdString();
     EXPECT_EQ(image.ImageData(), before);
-    EXPECT_EQ(mainWindow->NorthBound->text(), "4000");
+    EXPECT_EQ(Field("NorthBound")->text(), "4000");
     EXPECT_FALSE(exitCode);
     EXPECT_FALSE(guard.Ending());
     EXPECT_TRUE(mainWindow->isVisible());

@@ -60,7 +60,7 @@ TEST_F(GivenFileTest, TheCommandLinesFileIsOpenedWithoutTheDialog) {
     EXPECT_TRUE(mainWindow->isVisible());
     EXPECT_FALSE(startWindow->isVisible());
     EXPECT_EQ(startWindow->VCOpenDialog.fileName, ToQString(exe));
-    EXPECT_EQ(mainWindow->IDEs->text(), "3885");
+    EXPECT_EQ(Field("IDEs")->text(), "3885");
 }
 
 // A relative name is the user's current folder's file, kept as the system writes full names.
@@ -241,10 +241,10 @@ TEST_F(EnterInWindowsTest, BothWindowsButtonsAndNotTheirFields) {
     EXPECT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::AppMessageBox});
 
     dialogs.Clear();
-    mainWindow->NorthBound->setText("4000");
-    press(mainWindow->NorthBound);
+    Field("NorthBound")->setText("4000");
+    press(Field("NorthBound"));
     EXPECT_TRUE(dialogs.calls().empty());
-    EXPECT_EQ(mainWindow->NorthBound->text(), "4000");
+    EXPECT_EQ(Field("NorthBound")->text(), "4000");
 }
 
 // A game folder named in Cyrillic, CJK and accented Latin letters at once: outside any one
@@ -267,11 +267,11 @@ TEST_F(GuiTest, AGameFolderInAnyScriptWorksThroughTheWindows) {
     EXPECT_EQ(startWindow->VCOpenDialog.fileName, ToQString(exe));
 
     // The boundaries of a world of extent 8000, then the paths fitted to them.
-    mainWindow->NorthBound->setText("4000");
-    mainWindow->SouthBound->setText("-4000");
-    mainWindow->EastBound->setText("3000");
-    mainWindow->WestBound->setText("-3000");
-    mainWindow->HeightBound->setText("500");
+    Field("NorthBound")->setText("4000");
+    Field("SouthBound")->setText("-4000");
+    Field("EastBound")->setText("3000");
+    Field("WestBound")->setText("-3000");
+    Field("HeightBound")->setText("500");
     dialogs.Answer(Answer::Yes);
     dialogs.Confirm(ToQString(paths));
     dialogs.Confirm(ToQString(pathsBackup));

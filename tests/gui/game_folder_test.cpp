@@ -54,14 +54,14 @@ TEST_F(GameFolderTest, FieldsShortOfTheFoldersNeedAreMarkedAtTheOpen) {
     WriteMod(dir.path());
     Open(WriteExe(BuildStockImage()));
     ASSERT_TRUE(mainWindow->isVisible());
-    EXPECT_TRUE(Marked(mainWindow->IDs));
-    EXPECT_EQ(mainWindow->IDs->toolTip(), "This game folder needs 8001 (ID numbers).");
-    EXPECT_TRUE(Marked(mainWindow->TXDs));  // 1409 names: the game's own 8 among them
-    EXPECT_TRUE(Marked(mainWindow->EastBound));
-    EXPECT_EQ(mainWindow->EastBound->toolTip(), "This game folder needs 2600 (east bound).");
-    EXPECT_NE(mainWindow->IDs->palette().color(QPalette::Base), mainWindow->IDEs->palette().color(QPalette::Base));
-    for (const LabeledEdit* ok : {mainWindow->IDEs, mainWindow->NorthBound, mainWindow->WestBound, mainWindow->StrMem,
-                                  mainWindow->IPLStatic}) {
+    EXPECT_TRUE(Marked(Field("IDs")));
+    EXPECT_EQ(Field("IDs")->toolTip(), "This game folder needs 8001 (ID numbers).");
+    EXPECT_TRUE(Marked(Field("TXDs")));  // 1409 names: the game's own 8 among them
+    EXPECT_TRUE(Marked(Field("EastBound")));
+    EXPECT_EQ(Field("EastBound")->toolTip(), "This game folder needs 2600 (east bound).");
+    EXPECT_NE(Field("IDs")->palette().color(QPalette::Base), Field("IDEs")->palette().color(QPalette::Base));
+    for (const LabeledEdit* ok :
+         {Field("IDEs"), Field("NorthBound"), Field("WestBound"), Field("StrMem"), Field("IPLStatic")}) {
         EXPECT_FALSE(Marked(ok)) << ok->objectName().toStdString();
     }
     EXPECT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::Open}) << "the open says nothing of the folder";
@@ -76,31 +76,31 @@ TEST_F(GameFolderTest, AnExecutableOutsideAGameFolderMarksNothing) {
 
 TEST_F(GameFolderTest, ADroppedFolderFillsTheFieldsItNeedsAndKeepsTheOthers) {
     OpenStock();
-    mainWindow->IDEs->setText("5000");  // further out than the folder needs: kept
+    Field("IDEs")->setText("5000");  // further out than the folder needs: kept
     const std::filesystem::path mod = dir / "mod";
     WriteMod(mod);
     Drop(*mainWindow, mod);
-    EXPECT_EQ(mainWindow->IDs->text(), "8001");
-    EXPECT_EQ(mainWindow->TXDs->text(), "1409");
-    EXPECT_EQ(mainWindow->EastBound->text(), "2600");
-    EXPECT_EQ(mainWindow->IDEs->text(), "5000");
-    EXPECT_EQ(mainWindow->NorthBound->text(), "2000");
-    EXPECT_FALSE(Marked(mainWindow->IDs)) << "filled, so no longer short";
+    EXPECT_EQ(Field("IDs")->text(), "8001");
+    EXPECT_EQ(Field("TXDs")->text(), "1409");
+    EXPECT_EQ(Field("EastBound")->text(), "2600");
+    EXPECT_EQ(Field("IDEs")->text(), "5000");
+    EXPECT_EQ(Field("NorthBound")->text(), "2000");
+    EXPECT_FALSE(Marked(Field("IDs"))) << "filled, so no longer short";
     EXPECT_TRUE(mainWindow->UpdateBounds->isEnabled()) << "as if typed: the update is the user's";
     EXPECT_EQ(ReadIdLimits(image).ids, 6500) << "nothing applied";
 }
 
 TEST_F(GameFolderTest, ADroppedProfileFillsTheFieldsItGives) {
     OpenStock();
-    mainWindow->Tobjs->setText("500");
+    Field("Tobjs")->setText("500");
     const std::filesystem::path profile = dir / "mod.json";
     GameFolderBuilder(dir.path()).File("mod.json", R"({"map": {"ide": 9000, "tobj": 400}, "streaming_mb": 256, "bounds": {"west": -3000.5}})");
     Drop(*mainWindow, profile);
     EXPECT_TRUE(dialogs.calls().empty());
-    EXPECT_EQ(mainWindow->IDEs->text(), "9000");
-    EXPECT_EQ(mainWindow->Tobjs->text(), "500") << "a value further in is not taken";
-    EXPECT_EQ(mainWindow->StrMem->text(), "256");
-    EXPECT_EQ(mainWindow->WestBound->text(), "-3000.5");
+    EXPECT_EQ(Field("IDEs")->text(), "9000");
+    EXPECT_EQ(Field("Tobjs")->text(), "500") << "a value further in is not taken";
+    EXPECT_EQ(Field("StrMem")->text(), "256");
+    EXPECT_EQ(Field("WestBound")->text(), "-3000.5");
 }
 
 TEST_F(GameFolderTest, AFaultyDropIsToldAndChangesNothing) {
@@ -112,7 +112,7 @@ TEST_F(GameFolderTest, AFaultyDropIsToldAndChangesNothing) {
         Drop(*mainWindow, path);
         ASSERT_EQ(dialogs.calls().size(), 1u);
         EXPECT_EQ(dialogs.calls()[0].kind, DialogKind::MessageDlg);
-        EXPECT_EQ(mainWindow->IDEs->text(), "3885");
+        EXPECT_EQ(Field("IDEs")->text(), "3885");
     }
 }
 
@@ -133,7 +133,7 @@ TEST_F(GameFolderTest, AFixedLimitGonePastIsSaidUnderTheGroups) {
     EXPECT_TRUE(FolderStatus(*mainWindow)->isVisible());
     EXPECT_EQ(FolderStatus(*mainWindow)->text(),
               "The mods go past limits no setting raises, and the game will crash: vehicle models 111 of 110.");
-    EXPECT_TRUE(Marked(mainWindow->IDs)) << "the fields are marked all the same";
+    EXPECT_TRUE(Marked(Field("IDs"))) << "the fields are marked all the same";
 }
 
 TEST_F(GameFolderTest, AFolderWhoseModsFitSaysNothing) {
@@ -173,7 +173,7 @@ TEST_F(GameFolderTest, AFolderThatCannotBeReadIsSaidAndTheOpenGoesOn) {
         EXPECT_TRUE(status.startsWith("This folder's data could not be read: cannot read ")) << status.toStdString();
         EXPECT_TRUE(status.contains(ToQString(listed))) << status.toStdString();
         EXPECT_TRUE(FolderStatus(*mainWindow)->isVisible());
-        EXPECT_FALSE(Marked(mainWindow->IDs));
+        EXPECT_FALSE(Marked(Field("IDs")));
     }
 }
 

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <stdexcept>
+#include <string>
 
 #include "io/file_io.h"
 #include "pe/image.h"
@@ -66,6 +68,12 @@ protected:
     void Open(const std::filesystem::path& path) {
         dialogs.Confirm(ToQString(path));
         startWindow->VCOpen->click();
+    }
+    // The main window's field under its object name ("NorthBound").
+    LabeledEdit* Field(const char* name) const {
+        auto* field = mainWindow->findChild<LabeledEdit*>(name);
+        if (field == nullptr) throw std::logic_error(std::string("no field named ") + name);
+        return field;
     }
     // A stock executable, opened; the dialog calls of the open are forgotten.
     std::filesystem::path OpenStock() {

@@ -77,9 +77,9 @@ protected:
 TEST_F(LimitsGroupsTest, IplUpdateWritesEveryVariantAndLength) {
     ForEachStockExecutable([this] {
         mainWindow->SetDecimalSeparator(',');
-        Type(mainWindow->IPLStatic, "9000");
-        Type(mainWindow->IPLDynamic, "4000");
-        Type(mainWindow->IPLDrawDistance, "1234,5");
+        Type(Field("IPLStatic"), "9000");
+        Type(Field("IPLDynamic"), "4000");
+        Type(Field("IPLDrawDistance"), "1234,5");
         mainWindow->IPLUpdate->click();
 
         ExpectOneCall(DialogKind::MessageDlg, "IPL limits have been updated.");
@@ -119,9 +119,9 @@ TEST_F(LimitsGroupsTest, IplFailuresKeepWhatWasWrittenBeforeThem) {
         SCOPED_TRACE(std::string(c.stc) + " / " + c.dyn + " / " + c.drw);
         image = stock;
         dialogs.Clear();
-        Type(mainWindow->IPLStatic, c.stc);
-        Type(mainWindow->IPLDynamic, c.dyn);
-        Type(mainWindow->IPLDrawDistance, c.drw);
+        Type(Field("IPLStatic"), c.stc);
+        Type(Field("IPLDynamic"), c.dyn);
+        Type(Field("IPLDrawDistance"), c.drw);
         mainWindow->IPLUpdate->click();
 
         const bool accepted = std::string(c.message).empty();
@@ -134,8 +134,8 @@ TEST_F(LimitsGroupsTest, IplFailuresKeepWhatWasWrittenBeforeThem) {
 // The values typed come back in their own fields after a save and a new open.
 TEST_F(LimitsGroupsTest, IplValuesComeBackInTheirFieldsAfterSaving) {
     OpenBuilt();
-    Type(mainWindow->IPLStatic, "8000");
-    Type(mainWindow->IPLDynamic, "3000");
+    Type(Field("IPLStatic"), "8000");
+    Type(Field("IPLDynamic"), "3000");
     mainWindow->IPLUpdate->click();
     dialogs.Answer(Answer::No);  // no backup
     mainWindow->Save->click();
@@ -143,16 +143,16 @@ TEST_F(LimitsGroupsTest, IplValuesComeBackInTheirFieldsAfterSaving) {
 
     NewWindows();
     Open(exe.toStdString());
-    EXPECT_EQ(mainWindow->IPLStatic->text(), "8000");
-    EXPECT_EQ(mainWindow->IPLDynamic->text(), "3000");
-    EXPECT_EQ(mainWindow->IPLDrawDistance->text(), "300");
+    EXPECT_EQ(Field("IPLStatic")->text(), "8000");
+    EXPECT_EQ(Field("IPLDynamic")->text(), "3000");
+    EXPECT_EQ(Field("IPLDrawDistance")->text(), "300");
 }
 
 // ---- Streaming memory ----
 
 TEST_F(LimitsGroupsTest, StreamingUpdateWidensOnceInEveryVariantAndLength) {
     ForEachStockExecutable([this] {
-        Type(mainWindow->StrMem, "64");
+        Type(Field("StrMem"), "64");
         mainWindow->StrMemUpdate->click();
         ExpectOneCall(DialogKind::MessageDlg, "Streaming memory changed to 64 MB.");
         EXPECT_EQ(OnlyCall().type, MessageType::Information);
@@ -160,7 +160,7 @@ TEST_F(LimitsGroupsTest, StreamingUpdateWidensOnceInEveryVariantAndLength) {
 
         const auto widened = image.ImageData();
         dialogs.Clear();
-        Type(mainWindow->StrMem, "2048");
+        Type(Field("StrMem"), "2048");
         mainWindow->StrMemUpdate->click();
         ExpectOneCall(DialogKind::MessageDlg, "Streaming memory changed to 2048 MB.");
         EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, widened, 2048, false));
@@ -174,7 +174,7 @@ TEST_F(LimitsGroupsTest, StreamingRejectsCountsOutsideItsRangeInAnOwnerlessBox) 
     for (const char* text : {"44", "2049", "-45", "abc", "", "64.0"}) {
         SCOPED_TRACE(text);
         dialogs.Clear();
-        Type(mainWindow->StrMem, text);
+        Type(Field("StrMem"), text);
         mainWindow->StrMemUpdate->click();
         ExpectOneCall(DialogKind::SystemMessageBox, "Can't allocate less than 45 MB or more than 2 GB!",
                       QString::fromUtf8(text) + "? WTF???");
@@ -182,7 +182,7 @@ TEST_F(LimitsGroupsTest, StreamingRejectsCountsOutsideItsRangeInAnOwnerlessBox) 
         EXPECT_EQ(image.ImageData(), opened);
     }
     dialogs.Clear();
-    Type(mainWindow->StrMem, "45");
+    Type(Field("StrMem"), "45");
     mainWindow->StrMemUpdate->click();
     ExpectOneCall(DialogKind::MessageDlg, "Streaming memory changed to 45 MB.");
     EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, opened, 45, true));
@@ -190,7 +190,7 @@ TEST_F(LimitsGroupsTest, StreamingRejectsCountsOutsideItsRangeInAnOwnerlessBox) 
 
 TEST_F(LimitsGroupsTest, TheCaptionRepeatsTheTextTyped) {
     OpenBuilt();
-    Type(mainWindow->StrMem, "2049");
+    Type(Field("StrMem"), "2049");
     mainWindow->StrMemUpdate->click();
     ExpectOneCall(DialogKind::SystemMessageBox, "Can't allocate less than 45 MB or more than 2 GB!", "2049? WTF???");
 }
@@ -201,19 +201,19 @@ class StrMemArrows : public LimitsGroupsTest {
 protected:
     void SetUp() override {
         OpenBuilt();
-        Type(mainWindow->StrMem, "1000");
+        Type(Field("StrMem"), "1000");
     }
     // Clicks an arrow `times` times; the field's value after each click.
     std::vector<int> Press(UpDownButton button, int times) {
         std::vector<int> values;
         for (int i = 0; i < times; ++i) {
             mainWindow->StrMemArrow->Arrow(button)->click();
-            values.push_back(mainWindow->StrMem->text().toInt());
+            values.push_back(Field("StrMem")->text().toInt());
         }
         return values;
     }
     std::vector<int> Steps(UpDownButton button, int times) {
-        int before = mainWindow->StrMem->text().toInt();
+        int before = Field("StrMem")->text().toInt();
         std::vector<int> steps;
         for (const int value : Press(button, times)) {
             steps.push_back(value - before);
@@ -223,12 +223,12 @@ protected:
     }
     void ClickIntoField() {
         const QPoint at{5, 5};
-        QMouseEvent press(QEvent::MouseButtonPress, at, mainWindow->StrMem->mapToGlobal(at), Qt::LeftButton,
+        QMouseEvent press(QEvent::MouseButtonPress, at, Field("StrMem")->mapToGlobal(at), Qt::LeftButton,
                           Qt::LeftButton, Qt::NoModifier);
-        QMouseEvent release(QEvent::MouseButtonRelease, at, mainWindow->StrMem->mapToGlobal(at), Qt::LeftButton,
+        QMouseEvent release(QEvent::MouseButtonRelease, at, Field("StrMem")->mapToGlobal(at), Qt::LeftButton,
                             Qt::NoButton, Qt::NoModifier);
-        QApplication::sendEvent(mainWindow->StrMem, &press);
-        QApplication::sendEvent(mainWindow->StrMem, &release);
+        QApplication::sendEvent(Field("StrMem"), &press);
+        QApplication::sendEvent(Field("StrMem"), &release);
     }
     static std::vector<int> Repeat(int step, int times) { return std::vector<int>(static_cast<std::size_t>(times), step); }
     static std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
@@ -239,7 +239,7 @@ protected:
 
 TEST_F(StrMemArrows, StepsGrowWithRepeatedClicks) {
     EXPECT_EQ(Steps(UpDownButton::Next, 40), Join(Join(Repeat(1, 15), Repeat(5, 16)), Repeat(20, 9)));
-    EXPECT_EQ(mainWindow->StrMem->text(), QString::number(1000 + 15 + 80 + 180));
+    EXPECT_EQ(Field("StrMem")->text(), QString::number(1000 + 15 + 80 + 180));
     // The field is not held to the valid counts, nor to the arrows' own range.
     EXPECT_EQ(dialogs.calls().size(), 0u);
 }
@@ -260,7 +260,7 @@ TEST_F(StrMemArrows, AClickIntoTheFieldStartsAgainAtOne) {
 }
 
 TEST_F(StrMemArrows, TheArrowsGoBelowTheValidCounts) {
-    Type(mainWindow->StrMem, "46");
+    Type(Field("StrMem"), "46");
     EXPECT_EQ(Press(UpDownButton::Prev, 3), (std::vector<int>{45, 44, 43}));
 }
 
@@ -268,13 +268,13 @@ TEST_F(StrMemArrows, TheArrowsGoBelowTheValidCounts) {
 // counter change.
 TEST_F(StrMemArrows, TextThatIsNotANumberChangesNothing) {
     Press(UpDownButton::Next, 16);  // the next click would add 5
-    Type(mainWindow->StrMem, "lots");
+    Type(Field("StrMem"), "lots");
     mainWindow->StrMemArrow->Arrow(UpDownButton::Next)->click();
     ExpectOneCall(DialogKind::MessageDlg, "'lots' is not a valid integer value", kApplicationTitle);
     EXPECT_EQ(OnlyCall().type, MessageType::Error);
-    EXPECT_EQ(mainWindow->StrMem->text(), "lots");
+    EXPECT_EQ(Field("StrMem")->text(), "lots");
     EXPECT_FALSE(exitCode.has_value());
-    Type(mainWindow->StrMem, "200");
+    Type(Field("StrMem"), "200");
     EXPECT_EQ(Steps(UpDownButton::Next, 1), std::vector<int>{5});
     EXPECT_EQ(image.ImageData(), opened);
 }
@@ -283,10 +283,10 @@ TEST_F(StrMemArrows, TextThatIsNotANumberChangesNothing) {
 
 TEST_F(LimitsGroupsTest, NodeUpdateWritesEveryVariantAndLength) {
     ForEachStockExecutable([this] {
-        Type(mainWindow->PtrNode, "50000");
-        Type(mainWindow->EntryNode, "3200");
-        Type(mainWindow->ColModel, "4400");
-        Type(mainWindow->ObjectNode, "461");
+        Type(Field("PtrNode"), "50000");
+        Type(Field("EntryNode"), "3200");
+        Type(Field("ColModel"), "4400");
+        Type(Field("ObjectNode"), "461");
         Type(mainWindow->Paths, "not a number");  // the number of paths has no effect yet
         mainWindow->Button1->click();
         ExpectOneCall(DialogKind::SystemMessageBox, "All nodal limits have been updated!", "Nodal Limits Updated");
@@ -318,10 +318,10 @@ TEST_F(LimitsGroupsTest, NodesWriteNothingUnlessAllFourAreValid) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
         dialogs.Clear();
-        Type(mainWindow->PtrNode, c.ptr);
-        Type(mainWindow->EntryNode, c.ent);
-        Type(mainWindow->ColModel, c.col);
-        Type(mainWindow->ObjectNode, c.obj);
+        Type(Field("PtrNode"), c.ptr);
+        Type(Field("EntryNode"), c.ent);
+        Type(Field("ColModel"), c.col);
+        Type(Field("ObjectNode"), c.obj);
         mainWindow->Button1->click();
         ExpectOneCall(DialogKind::SystemMessageBox, c.message, "WTF");
         EXPECT_EQ(OnlyCall().icon, MessageIcon::Error);

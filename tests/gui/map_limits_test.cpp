@@ -13,11 +13,11 @@ using quindle::test::ImageBuilder;
 class MapLimitsTest : public GuiTest {
 protected:
     void Fill(const char* ide, const char* tobj, const char* twoDfx, const char* id, const char* txd) {
-        mainWindow->IDEs->setText(ide);
-        mainWindow->Tobjs->setText(tobj);
-        mainWindow->Obj2dfx->setText(twoDfx);
-        mainWindow->IDs->setText(id);
-        mainWindow->TXDs->setText(txd);
+        Field("IDEs")->setText(ide);
+        Field("Tobjs")->setText(tobj);
+        Field("Obj2dfx")->setText(twoDfx);
+        Field("IDs")->setText(id);
+        Field("TXDs")->setText(txd);
     }
     void ExpectOneCall(DialogKind kind, const QString& text) {
         ASSERT_EQ(dialogs.calls().size(), 1u);
@@ -28,7 +28,7 @@ protected:
 
 TEST_F(MapLimitsTest, UpdateWritesTheFieldsAndSaysSo) {
     OpenStock();
-    EXPECT_EQ(mainWindow->IDEs->text(), "3885");
+    EXPECT_EQ(Field("IDEs")->text(), "3885");
     Fill("10000", "500", "2000", "20000", "5000");
     const std::int32_t end = image.ImageEnd();
     mainWindow->UpdateMap->click();

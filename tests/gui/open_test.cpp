@@ -38,13 +38,13 @@ TEST_F(OpenTest, FillsEveryFieldFromAStockExecutable) {
     ASSERT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::Open});
     EXPECT_EQ(startWindow->VCOpenDialog.fileName, ToQString(path));
     const std::pair<LabeledEdit*, const char*> expected[] = {
-        {mainWindow->WestBound, "-2400"}, {mainWindow->EastBound, "1600"},   {mainWindow->NorthBound, "2000"},
-        {mainWindow->SouthBound, "-2000"}, {mainWindow->HeightBound, "80"},   {mainWindow->IDEs, "3885"},
-        {mainWindow->IDs, "6500"},         {mainWindow->TXDs, "1385"},        {mainWindow->Obj2dfx, "1210"},
-        {mainWindow->Tobjs, "385"},        {mainWindow->StrMem, "45"},        {mainWindow->IPLStatic, "7000"},
-        {mainWindow->IPLDynamic, "2340"},  {mainWindow->IPLDrawDistance, "300"}, {mainWindow->Paths, ""},
-        {mainWindow->PtrNode, "50000"},    {mainWindow->EntryNode, "3200"},   {mainWindow->ColModel, "4400"},
-        {mainWindow->ObjectNode, "460"},
+        {Field("WestBound"), "-2400"},  {Field("EastBound"), "1600"},      {Field("NorthBound"), "2000"},
+        {Field("SouthBound"), "-2000"}, {Field("HeightBound"), "80"},      {Field("IDEs"), "3885"},
+        {Field("IDs"), "6500"},         {Field("TXDs"), "1385"},           {Field("Obj2dfx"), "1210"},
+        {Field("Tobjs"), "385"},        {Field("StrMem"), "45"},           {Field("IPLStatic"), "7000"},
+        {Field("IPLDynamic"), "2340"},  {Field("IPLDrawDistance"), "300"}, {mainWindow->Paths, ""},
+        {Field("PtrNode"), "50000"},    {Field("EntryNode"), "3200"},      {Field("ColModel"), "4400"},
+        {Field("ObjectNode"), "460"},
     };
     for (const auto& [edit, text] : expected) EXPECT_EQ(Text(edit), QString(text)) << edit->objectName().toStdString();
     EXPECT_EQ(mainWindow->StrMemArrow->Position(), 45);
@@ -54,17 +54,25 @@ TEST_F(OpenTest, FillsEveryFieldFromAStockExecutable) {
     EXPECT_EQ(image.GetImageSize(), static_cast<std::int32_t>(std::filesystem::file_size(path)));
 }
 
+// The fields are filled once the windows have swapped: when the first of them changes, no other
+// field holds a value yet, and only a boundary field's change has enabled Update All.
 TEST_F(OpenTest, TheMainWindowIsShownBeforeItsFieldsAreFilled) {
     bool checked = false;
-    QObject::connect(mainWindow->IDEs, &QLineEdit::textChanged, mainWindow.get(), [&] {
-        if (checked) return;
-        checked = true;
-        EXPECT_TRUE(mainWindow->isVisible());
-        EXPECT_FALSE(startWindow->isVisible());
-        EXPECT_TRUE(mainWindow->WestBound->text().isEmpty());
-        EXPECT_TRUE(mainWindow->StrMem->text().isEmpty());
-        EXPECT_FALSE(mainWindow->UpdateBounds->isEnabled());
-    });
+    for (const LimitRow& row : kLimitTable) {
+        LabeledEdit* const field = Field(row.control);
+        const bool bound = row.group == LimitGroup::Bounds;
+        QObject::connect(field, &QLineEdit::textChanged, mainWindow.get(), [&, field, bound] {
+            if (checked) return;
+            checked = true;
+            EXPECT_TRUE(mainWindow->isVisible());
+            EXPECT_FALSE(startWindow->isVisible());
+            for (const LimitRow& other : kLimitTable) {
+                if (Field(other.control) == field) continue;
+                EXPECT_TRUE(Field(other.control)->text().isEmpty()) << other.control;
+            }
+            EXPECT_EQ(mainWindow->UpdateBounds->isEnabled(), bound);
+        });
+    }
     Open(WriteExe(BuildStockImage()));
     EXPECT_TRUE(checked);
 }
@@ -80,11 +88,11 @@ TEST_F(OpenTest, NumbersUseTheDecimalSeparator) {
     mainWindow->SetDecimalSeparator(',');
     Open(WriteExe(builder.Build()));
 
-    EXPECT_EQ(Text(mainWindow->NorthBound), "1234,57");
-    EXPECT_EQ(Text(mainWindow->WestBound), "-2400,5");
-    EXPECT_EQ(Text(mainWindow->HeightBound), ",5");
-    EXPECT_EQ(Text(mainWindow->IPLDrawDistance), "1234,5");
-    EXPECT_EQ(Text(mainWindow->EastBound), "1600");
+    EXPECT_EQ(Text(Field("NorthBound")), "1234,57");
+    EXPECT_EQ(Text(Field("WestBound")), "-2400,5");
+    EXPECT_EQ(Text(Field("HeightBound")), ",5");
+    EXPECT_EQ(Text(Field("IPLDrawDistance")), "1234,5");
+    EXPECT_EQ(Text(Field("EastBound")), "1600");
 }
 
 TEST_F(OpenTest, StreamingArrowsStartAtTheValueOnlyWithinTheirRange) {
@@ -112,7 +120,7 @@ TEST_F(OpenTest, StreamingArrowsStartAtTheValueOnlyWithinTheirRange) {
         builder.Poke(builder.OffsetOf(kStreamingPush), std::span(&c.opcode, 1));
         builder.PokeInt(builder.OffsetOf(kStreamingOperand), c.operand);
         Open(WriteExe(builder.Build()));
-        EXPECT_EQ(Text(mainWindow->StrMem), QString(c.shown));
+        EXPECT_EQ(Text(Field("StrMem")), QString(c.shown));
         EXPECT_EQ(mainWindow->StrMemArrow->Position(), c.position);
     }
 }
@@ -126,12 +134,12 @@ TEST_F(OpenTest, AbsentValuesLeaveTheirFieldsAlone) {
     builder.Poke(builder.OffsetOf(quindle::test::kBuiltObjectCountAnchor), std::span(&broken, 1));
     Open(WriteExe(builder.Build()));
 
-    for (LabeledEdit* edit : {mainWindow->WestBound, mainWindow->EastBound, mainWindow->NorthBound, mainWindow->SouthBound, mainWindow->IDEs,
-                              mainWindow->Tobjs, mainWindow->Obj2dfx}) {
+    for (LabeledEdit* edit : {Field("WestBound"), Field("EastBound"), Field("NorthBound"), Field("SouthBound"),
+                              Field("IDEs"), Field("Tobjs"), Field("Obj2dfx")}) {
         EXPECT_TRUE(edit->text().isEmpty()) << edit->objectName().toStdString();
     }
-    EXPECT_EQ(Text(mainWindow->HeightBound), "80");
-    EXPECT_EQ(Text(mainWindow->IDs), "6500");
+    EXPECT_EQ(Text(Field("HeightBound")), "80");
+    EXPECT_EQ(Text(Field("IDs")), "6500");
     EXPECT_TRUE(mainWindow->UpdateBounds->isEnabled());
 
     mainWindow.reset();
@@ -139,7 +147,7 @@ TEST_F(OpenTest, AbsentValuesLeaveTheirFieldsAlone) {
     mainWindow = std::make_unique<MainWindow>(*startWindow, image, dialogs, guard, fileOps);
     builder.Poke(builder.OffsetOf(quindle::test::kBuiltHeightAnchor), std::span(&broken, 1));
     Open(WriteExe(builder.Build(), "no-bounds.exe"));
-    EXPECT_TRUE(mainWindow->HeightBound->text().isEmpty());
+    EXPECT_TRUE(Field("HeightBound")->text().isEmpty());
     EXPECT_FALSE(mainWindow->UpdateBounds->isEnabled());
 }
 

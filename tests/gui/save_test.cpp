@@ -272,14 +272,14 @@ void ExpectCloseQuestion(const DialogCall& call, const QString& path) {
 }
 
 TEST_F(CloseTest, CancelKeepsTheWindowAndItsEdits) {
-    mainWindow->NorthBound->setText("5000");
+    Field("NorthBound")->setText("5000");
     dialogs.Answer(Answer::Cancel);
     EXPECT_FALSE(mainWindow->close());
 
     ASSERT_EQ(dialogs.kinds(), std::vector<DialogKind>{DialogKind::SystemMessageBox});
     ExpectCloseQuestion(dialogs.calls()[0], ToQString(exe));
     EXPECT_TRUE(mainWindow->isVisible());
-    EXPECT_EQ(mainWindow->NorthBound->text(), "5000");
+    EXPECT_EQ(Field("NorthBound")->text(), "5000");
     EXPECT_FALSE(exitCode.has_value());
     ExpectUntouched();
 }

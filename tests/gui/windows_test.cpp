@@ -212,7 +212,7 @@ TEST_F(WindowsTest, LabelledEditsStartEmptyWithTheirLabelOnTheRight) {
         SCOPED_TRACE(edit->objectName().toStdString());
         EXPECT_TRUE(edit->text().isEmpty());
         // StrMem's label stands right of the arrows.
-        const int spacing = edit == mainWindow->StrMem ? 19 : 3;
+        const int spacing = edit == Field("StrMem") ? 19 : 3;
         EXPECT_EQ(edit->LabelSpacing(), spacing);
         EXPECT_EQ(edit->EditLabel()->x(), edit->x() + edit->width() + spacing);
         EXPECT_NEAR(edit->EditLabel()->geometry().center().y(), edit->geometry().center().y(), 1);
