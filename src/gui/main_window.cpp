@@ -83,8 +83,8 @@ void MainWindow::CreateControls() {
     StrMemArrow = new UpDown(this);
     StrMemArrow->setObjectName("StrMemArrow");
     StrMemArrow->setGeometry(225, 224, 17, 21);
-    StrMemArrow->SetRange(kStreamingArrowMin, kStreamingArrowMax);
-    StrMemArrow->SetPosition(kStreamingArrowMin);
+    StrMemArrow->SetRange(kStreamingArrowRange.lowest, kStreamingArrowRange.highest);
+    StrMemArrow->SetPosition(kStreamingArrowRange.lowest);
     StrMemArrow->SetWrap(false);
     StrMemInfo = MakeInfoButton("StrMemInfo", 264, 224);
 

@@ -153,9 +153,9 @@ protected:
     void dropEvent(QDropEvent* event) override;
 
 private:
-    // The streaming arrows start where the value is when it is in their range.
-    static constexpr int kStreamingArrowMin = 45;
-    static constexpr int kStreamingArrowMax = 2048;
+    // The streaming arrows step within the streaming limit's range; they start where the value is
+    // when it lies in it.
+    static constexpr Range<std::int32_t> kStreamingArrowRange = IntRangeOf(Limit::StreamingMb);
 
     // SaveExecutable; `closing` when the close question asked for it, whose failure keeps the
     // window open and says so.

@@ -68,8 +68,7 @@ void MainWindow::ShowValues(const LimitValues& values, std::span<const LimitRow>
         field->setText(QString::fromStdString(FieldText(row, *value, decimalSeparator_)));
         if (row.limit == Limit::StreamingMb) {
             const auto megabytes = static_cast<std::int32_t>(*value);
-            const bool inRange = kStreamingArrowMin <= megabytes && megabytes <= kStreamingArrowMax;
-            StrMemArrow->SetPosition(inRange ? megabytes : kStreamingArrowMin);
+            StrMemArrow->SetPosition(kStreamingArrowRange.Contains(megabytes) ? megabytes : kStreamingArrowRange.lowest);
         }
     }
 }
