@@ -3,8 +3,8 @@
 // values. Compare with BM_MemchrPass: the first update should cost at most about 70 of those.
 #include <benchmark/benchmark.h>
 
-#include "patches/bounds.h"
 #include "opened_image.h"
+#include "patches/bounds.h"
 
 namespace {
 

@@ -25,11 +25,10 @@ constexpr std::int32_t kStockFileSize = 4'395'008;
 
 // bounds, map (IDE 10000, ID 20000, TXD 5000), IPL, streaming 256 MB, nodes.
 const std::vector<std::string> kAllGroups{
-    "--north", "4000", "--south", "-4000", "--east", "4000", "--west", "-4000", "--height", "1000",
-    "--ide", "10000", "--ids", "20000", "--txds", "5000",
-    "--ipl-static", "10000", "--ipl-dynamic", "5000", "--draw-distance", "1000",
-    "--streaming-mb", "256",
-    "--ptr-nodes", "60000", "--entry-nodes", "5000", "--col-models", "5000", "--object-nodes", "600"};
+    "--north",      "4000",  "--south",       "-4000", "--east",          "4000",  "--west",         "-4000",
+    "--height",     "1000",  "--ide",         "10000", "--ids",           "20000", "--txds",         "5000",
+    "--ipl-static", "10000", "--ipl-dynamic", "5000",  "--draw-distance", "1000",  "--streaming-mb", "256",
+    "--ptr-nodes",  "60000", "--entry-nodes", "5000",  "--col-models",    "5000",  "--object-nodes", "600"};
 
 struct StockFile {
     test::TempDir dir;

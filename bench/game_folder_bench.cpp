@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "against_floor.h"
-#include "io/file_io.h"
 #include "gamedata/game_folder.h"
+#include "io/file_io.h"
 #include "support/game_folder_builder.h"
 #include "support/game_sized_folder.h"
 #include "support/run_process.h"
@@ -58,7 +58,8 @@ static void BM_ReadGameFolderInMemory(benchmark::State& state) {
         ReadWholeFile(file, bytes);
         files.Add(file.lexically_relative(folder.dir.path()).generic_string(), std::string(bytes.begin(), bytes.end()));
     }
-    RunAgainstFloor(state, [&] { benchmark::DoNotOptimize(ReadGameFolder(files)); }, [&] { ReadEachFileOnce(folder); });
+    RunAgainstFloor(
+        state, [&] { benchmark::DoNotOptimize(ReadGameFolder(files)); }, [&] { ReadEachFileOnce(folder); });
 }
 BENCHMARK(BM_ReadGameFolderInMemory)->Unit(benchmark::kMillisecond);
 
@@ -71,7 +72,10 @@ static void BM_NeedsCommandAgainstCat(benchmark::State& state) {
     for (const auto& file : folder.files) catArgs.push_back(file.string());
     RunAgainstFloor(
         state,
-        [&] { benchmark::DoNotOptimize(test::RunProcess(QUINDLE_CLI_PATH, {"needs", folder.dir.path().string(), "--json"})); },
+        [&] {
+            benchmark::DoNotOptimize(
+                test::RunProcess(QUINDLE_CLI_PATH, {"needs", folder.dir.path().string(), "--json"}));
+        },
         [&] { benchmark::DoNotOptimize(test::RunProcess("/bin/cat", catArgs)); });
 }
 BENCHMARK(BM_NeedsCommandAgainstCat)->Unit(benchmark::kMillisecond);

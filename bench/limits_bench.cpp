@@ -2,10 +2,10 @@
 // copy that makes it a transaction is most of what it costs.
 #include <benchmark/benchmark.h>
 
+#include "opened_image.h"
 #include "patches/node_limits.h"
 #include "patches/streaming_memory.h"
 #include "patches/test_action.h"
-#include "opened_image.h"
 
 namespace {
 

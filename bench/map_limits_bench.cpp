@@ -3,8 +3,8 @@
 // the ID tables' sites by scanning the windows' bytes.
 #include <benchmark/benchmark.h>
 
-#include "patches/map_limits.h"
 #include "opened_image.h"
+#include "patches/map_limits.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 namespace quindle::bench {
 
 inline ExecutableImage OpenedGameSizedImage() {
-    ExecutableImage image(test::ImageBuilder({.variant = Variant::Reference, .fileSize = kSizeVariantLength, .noise = true}).Build());
+    ExecutableImage image(
+        test::ImageBuilder({.variant = Variant::Reference, .fileSize = kSizeVariantLength, .noise = true}).Build());
     ReadCurrentValues(image);
     return image;
 }

@@ -1,13 +1,13 @@
 // Fitting a paths.ipl of the game's own size and shape (1,171,556 bytes, about 27,500 lines against
-// the game's 26,600, nearly all of them node lines) against what it costs merely to read the file and write it back once;
-// and the same size in denser lines, which costs more per byte.
+// the game's 26,600, nearly all of them node lines) against what it costs merely to read the file and write it back
+// once; and the same size in denser lines, which costs more per byte.
 #include <benchmark/benchmark.h>
 
 #include <vector>
 
 #include "against_floor.h"
-#include "io/file_io.h"
 #include "gamedata/paths_ipl.h"
+#include "io/file_io.h"
 #include "support/generated_paths.h"
 #include "support/reference_paths_fit.h"
 #include "support/temp_dir.h"

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pe/image.h"
 #include "fuzz_check.h"
+#include "pe/image.h"
 #include "support/reference_search.h"
 
 using namespace quindle;

@@ -12,16 +12,16 @@
 #include <string_view>
 #include <utility>
 
-#include "gamedata/game_folder.h"
 #include "fuzz_check.h"
+#include "gamedata/game_folder.h"
 #include "support/game_folder_builder.h"
 
 using namespace quindle;
 
 namespace {
 
-constexpr std::array<const char*, 6> kFiles{"data/gta_vc.dat", "data/a.ide", "data/a.ipl", "data/object.dat",
-                                            "models/gta3.dir", "data/default.dat"};
+constexpr std::array<const char*, 6> kFiles{"data/gta_vc.dat", "data/a.ide",      "data/a.ipl",
+                                            "data/object.dat", "models/gta3.dir", "data/default.dat"};
 
 test::FilesInMemory FilesOf(const std::uint8_t* data, std::size_t size) {
     const std::string_view input(reinterpret_cast<const char*>(data), size);

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
+#include "fuzz_check.h"
 #include "limits/limit_checks.h"
 #include "limits/limit_table.h"
-#include "fuzz_check.h"
 #include "text/comma_text.h"
 #include "text/plain_numbers.h"
 #include "text/text.h"
@@ -141,8 +141,8 @@ void CheckFormat(std::string_view format, double value, char separator) {
     }
     if (!std::isfinite(value) || !ReadableWhenRounded(value)) return;
     if (format.empty() || std::fabs(value) >= 1e18) {
-        QUINDLE_FUZZ_CHECK(WithinRounding(TryStrToFloat(text, separator).value_or(NAN), value,
-                                          std::fabs(value) * 1e-14));
+        QUINDLE_FUZZ_CHECK(
+            WithinRounding(TryStrToFloat(text, separator).value_or(NAN), value, std::fabs(value) * 1e-14));
         return;
     }
     const std::size_t point = format.find('.');

@@ -5,10 +5,10 @@
 #include <cstdint>
 #include <vector>
 
-#include "pe/image.h"
-#include "patches/open_sequence.h"
-#include "pe/section_table.h"
 #include "fuzz_check.h"
+#include "patches/open_sequence.h"
+#include "pe/image.h"
+#include "pe/section_table.h"
 
 using namespace quindle;
 

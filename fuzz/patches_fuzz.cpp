@@ -13,16 +13,16 @@
 #include <utility>
 #include <vector>
 
-#include "patches/bounds.h"
-#include "pe/image.h"
-#include "patches/ipl_limits.h"
+#include "fuzz_check.h"
 #include "limits/limit_table.h"
+#include "patches/bounds.h"
+#include "patches/ipl_limits.h"
 #include "patches/map_limits.h"
 #include "patches/node_limits.h"
 #include "patches/open_sequence.h"
 #include "patches/streaming_memory.h"
 #include "patches/test_action.h"
-#include "fuzz_check.h"
+#include "pe/image.h"
 #include "support/image_builder.h"
 
 using namespace quindle;
@@ -56,8 +56,9 @@ void RunBounds(ExecutableImage& image, FuzzedDataProvider& values, bool undamage
 }
 
 MapLimitValues MapLimitsInRange(FuzzedDataProvider& values) {
-    return {InRange(values, IntRangeOf(Limit::Ide)), InRange(values, IntRangeOf(Limit::Tobj)), InRange(values, IntRangeOf(Limit::TwoDfx)),
-            InRange(values, IntRangeOf(Limit::Ids)), InRange(values, IntRangeOf(Limit::Txds))};
+    return {InRange(values, IntRangeOf(Limit::Ide)), InRange(values, IntRangeOf(Limit::Tobj)),
+            InRange(values, IntRangeOf(Limit::TwoDfx)), InRange(values, IntRangeOf(Limit::Ids)),
+            InRange(values, IntRangeOf(Limit::Txds))};
 }
 
 void CheckMapLimits(const ExecutableImage& image, const MapLimitValues& v) {
@@ -102,7 +103,8 @@ void RunMapLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undam
 }
 
 void RunIplLimits(ExecutableImage& image, FuzzedDataProvider& values, bool undamaged) {
-    const IplLimits limits{InRange(values, IntRangeOf(Limit::IplStatic)), InRange(values, IntRangeOf(Limit::IplDynamic)),
+    const IplLimits limits{InRange(values, IntRangeOf(Limit::IplStatic)),
+                           InRange(values, IntRangeOf(Limit::IplDynamic)),
                            InRange(values, FloatRangeOf(Limit::DrawDistance))};
     WriteIplLimits(image, limits);
     if (undamaged) {
@@ -152,12 +154,9 @@ struct PatchDriver {
 };
 
 constexpr PatchDriver kPatches[] = {
-    {"bounds", RunBounds, true},
-    {"map limits", RunMapLimits, true},
-    {"IPL", RunIplLimits, false},
-    {"streaming memory", RunStreamingMemory, true},
-    {"nodes", RunNodeLimits, true},
-    {"test action", RunTestActionTwice, true},
+    {"bounds", RunBounds, true},    {"map limits", RunMapLimits, true},
+    {"IPL", RunIplLimits, false},   {"streaming memory", RunStreamingMemory, true},
+    {"nodes", RunNodeLimits, true}, {"test action", RunTestActionTwice, true},
 };
 
 // Bytes of the input given to the patch's values; the rest damages the image.
@@ -184,10 +183,12 @@ const Stock& StockImage(Variant variant, bool sizeVariant, bool updatedOnce) {
     if (updatedOnce) {
         ExecutableImage image(std::move(stock.bytes));
         (void)ReadCurrentValues(image);
-        WriteBounds(image, FloatStockOf(Limit::North), FloatStockOf(Limit::South), FloatStockOf(Limit::East), FloatStockOf(Limit::West), FloatStockOf(Limit::Height));
+        WriteBounds(image, FloatStockOf(Limit::North), FloatStockOf(Limit::South), FloatStockOf(Limit::East),
+                    FloatStockOf(Limit::West), FloatStockOf(Limit::Height));
         stock.bytes = image.ImageData();
     }
-    const auto blank = test::ImageBuilder({.variant = variant, .fileSize = length, .plantStock = false, .noise = true}).Build();
+    const auto blank =
+        test::ImageBuilder({.variant = variant, .fileSize = length, .plantStock = false, .noise = true}).Build();
     for (std::size_t i = 0; i < stock.bytes.size(); ++i) {
         if (stock.bytes[i] != blank[i] && (i == 0 || stock.bytes[i - 1] == blank[i - 1])) stock.planted.push_back(i);
     }
@@ -230,7 +231,8 @@ bool Damage(std::vector<std::uint8_t>& bytes, const std::vector<std::size_t>& pl
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     FuzzedDataProvider input(data, size);
-    const auto variant = test::kAllVariants[input.ConsumeIntegralInRange<std::size_t>(0, test::kAllVariants.size() - 1)];
+    const auto variant =
+        test::kAllVariants[input.ConsumeIntegralInRange<std::size_t>(0, test::kAllVariants.size() - 1)];
     const bool sizeVariant = input.ConsumeBool();
     const bool updatedOnce = input.ConsumeBool();
     const PatchDriver& patch = kPatches[input.ConsumeIntegralInRange<std::size_t>(0, std::size(kPatches) - 1)];

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gamedata/paths_ipl.h"
 #include "fuzz_check.h"
+#include "gamedata/paths_ipl.h"
 #include "support/reference_paths_fit.h"
 
 using namespace quindle;

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "gamedata/waterpro.h"
 #include "fuzz_check.h"
+#include "gamedata/waterpro.h"
 
 using namespace quindle;
 

@@ -9,9 +9,9 @@ namespace quindle::cli {
 // The command line's exit codes.
 enum ExitCode : int {
     kDone = 0,
-    kBadUsage = 1,       // bad arguments or a value invalid / out of range; nothing written
-    kFileError = 2,      // a file cannot be read or written; nothing half-written
-    kNotSupported = 3,   // the executable does not hold what we need; nothing written
+    kBadUsage = 1,      // bad arguments or a value invalid / out of range; nothing written
+    kFileError = 2,     // a file cannot be read or written; nothing half-written
+    kNotSupported = 3,  // the executable does not hold what we need; nothing written
 };
 
 // Bad usage or an invalid value: exit 1, nothing written.

@@ -8,10 +8,10 @@
 
 #include "cli/exit_codes.h"
 #include "cli/show_command.h"
-#include "pe/errors.h"
 #include "gamedata/game_folder.h"
-#include "patches/open_sequence.h"
 #include "io/path_text.h"
+#include "patches/open_sequence.h"
+#include "pe/errors.h"
 #include "profiles/limits_profile.h"
 
 namespace quindle::cli {
@@ -69,7 +69,8 @@ void PrintTable(std::ostream& out, const FolderNeeds& folder, const std::optiona
 
 // The limits no setting raises: the need, the game's limit, and whether the data goes past it.
 void PrintFixed(std::ostream& out, const FolderNeeds& folder) {
-    out << std::setw(30) << "fixed limit" << std::setw(10) << "need" << std::setw(10) << "limit" << "\n";
+    out << std::setw(30) << "fixed limit" << std::setw(10) << "need" << std::setw(10) << "limit"
+        << "\n";
     for (const FixedLimitRow& row : kFixedLimits) {
         const std::int64_t need = folder.Fixed(row.limit);
         out << std::setw(30) << row.meaning << std::setw(10) << need << std::setw(10) << row.most
@@ -98,20 +99,23 @@ void PrintWarnings(std::ostream& out, const std::vector<FolderWarning>& warnings
 
 Json FixedJson(const FolderNeeds& folder) {
     Json json = Json::object();
-    for (const FixedLimitRow& row : kFixedLimits) json[row.key] = {{"need", folder.Fixed(row.limit)}, {"limit", row.most}};
+    for (const FixedLimitRow& row : kFixedLimits)
+        json[row.key] = {{"need", folder.Fixed(row.limit)}, {"limit", row.most}};
     return json;
 }
 
 Json WarningsJson(const std::vector<FolderWarning>& warnings) {
     Json json = Json::array();
-    for (const FolderWarning& warning : warnings) json.push_back({{"file", warning.file}, {"line", warning.line}, {"text", warning.text}});
+    for (const FolderWarning& warning : warnings)
+        json.push_back({{"file", warning.file}, {"line", warning.line}, {"text", warning.text}});
     return json;
 }
 
 }  // namespace
 
 NeedsCommand::NeedsCommand(CLI::App& app, FileOps& fileOps) : fileOps_(fileOps) {
-    command_ = app.add_subcommand("needs", "What a game folder's data needs of each limit; writes nothing but --profile-out");
+    command_ =
+        app.add_subcommand("needs", "What a game folder's data needs of each limit; writes nothing but --profile-out");
     command_->add_option("FOLDER", folder_, "the game folder (it holds data/ and models/)")->required();
     command_->add_option("--exe", exe_, "the executable to compare with (default: FOLDER/gta-vc.exe when there)");
     command_->add_flag("--json", json_, "one JSON object on stdout");
@@ -153,8 +157,8 @@ int NeedsCommand::Run(std::ostream& out, std::ostream& err) const {
     const Json profile = Keyed(folder, &ProfileValueOf);
     if (profileOut_) {
         const std::string text = profile.dump(2) + "\n";
-        const FileResult written = WriteWholeFile(PathFromUtf8(*profileOut_),
-                                                  std::vector<std::uint8_t>(text.begin(), text.end()), fileOps_);
+        const FileResult written =
+            WriteWholeFile(PathFromUtf8(*profileOut_), std::vector<std::uint8_t>(text.begin(), text.end()), fileOps_);
         if (!written) {
             err << "quindle-cli: " << written.error << "\n";
             return kFileError;

@@ -16,12 +16,15 @@ public:
         const auto unreadable = [&](Limit limit) { return !Text(limit) && !current.values[limit]; };
         if (unreadable(Limit::North) || unreadable(Limit::South) || unreadable(Limit::East) ||
             unreadable(Limit::West) || unreadable(Limit::Height)) {
-            throw Refusal("The current boundaries cannot be read from this executable (their anchor was not found); "
-                          "give all five bound options.");
+            throw Refusal(
+                "The current boundaries cannot be read from this executable (their anchor was not found); "
+                "give all five bound options.");
         }
         const PerLimit<double> v = CheckedValues(current);
-        values_ = {.north = static_cast<float>(v[Limit::North]), .south = static_cast<float>(v[Limit::South]),
-                   .east = static_cast<float>(v[Limit::East]), .west = static_cast<float>(v[Limit::West])};
+        values_ = {.north = static_cast<float>(v[Limit::North]),
+                   .south = static_cast<float>(v[Limit::South]),
+                   .east = static_cast<float>(v[Limit::East]),
+                   .west = static_cast<float>(v[Limit::West])};
         height_ = static_cast<float>(v[Limit::Height]);
     }
 

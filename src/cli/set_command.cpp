@@ -6,9 +6,9 @@
 
 #include "cli/exit_codes.h"
 #include "io/file_io.h"
-#include "pe/image_journal.h"
-#include "patches/open_sequence.h"
 #include "io/path_text.h"
+#include "patches/open_sequence.h"
+#include "pe/image_journal.h"
 #include "text/text.h"
 
 namespace quindle::cli {
@@ -90,15 +90,14 @@ bool SetCommand::ApplyGiven(const std::vector<SetGroup*>& given, ExecutableImage
         ImageJournal journal(image);
         group->Apply(image);
         journal.Commit();
-        report.push_back(std::string(group->Name()) + ": " + std::to_string(journal.ChangedBytes()) +
-                         " bytes changed" + group->ReportSuffix(before, image));
+        report.push_back(std::string(group->Name()) + ": " + std::to_string(journal.ChangedBytes()) + " bytes changed" +
+                         group->ReportSuffix(before, image));
     }
     if (paths_.Given()) {
         ImageJournal journal(image);
         for (const std::string& note : paths_.Apply(image)) report.push_back("paths: " + note);
         journal.Commit();
-        report.push_back("paths: " + std::to_string(journal.ChangedBytes()) + " bytes changed" +
-                         paths_.ReportSuffix());
+        report.push_back("paths: " + std::to_string(journal.ChangedBytes()) + " bytes changed" + paths_.ReportSuffix());
     }
     for (const auto& line : report) out << line << "\n";
     return changing.empty() && !paths_.Given();
@@ -161,14 +160,16 @@ int SetCommand::WriteFiles(const ExecutableImage& image, std::ostream& out, std:
     if (paths_.Given()) {
         if (const FileResult r = paths_.WriteBackup(fileOps_); !r) {
             err << "quindle-cli set: paths backup not written, nothing written: " << WriteFailure(r) << "\n";
-            if (r.state == FileState::Damaged) err << "quindle-cli set: " << StateAfter(r, paths_.BackupName(), "do not rely on it") << "\n";
+            if (r.state == FileState::Damaged)
+                err << "quindle-cli set: " << StateAfter(r, paths_.BackupName(), "do not rely on it") << "\n";
             return kFileError;
         }
     }
     if (backup_) {
         if (const FileResult r = CopyWholeFile(PathFromUtf8(exe_), PathFromUtf8(*backup_), fileOps_); !r) {
             err << "quindle-cli set: backup not written, nothing written: " << WriteFailure(r) << "\n";
-            if (r.state == FileState::Damaged) err << "quindle-cli set: " << StateAfter(r, *backup_, "do not rely on it") << "\n";
+            if (r.state == FileState::Damaged)
+                err << "quindle-cli set: " << StateAfter(r, *backup_, "do not rely on it") << "\n";
             return kFileError;
         }
     }
@@ -192,9 +193,9 @@ int SetCommand::WriteFiles(const ExecutableImage& image, std::ostream& out, std:
         err << "quindle-cli set: " << target << " not written: " << WriteFailure(r) << "\n";
         err << "quindle-cli set: "
             << StateAfter(r, target,
-                          backup_ && !output_ ? "run set again once this is fixed, or restore it from the backup " +
-                                                    *backup_
-                                              : "run set again once this is fixed")
+                          backup_ && !output_
+                              ? "run set again once this is fixed, or restore it from the backup " + *backup_
+                              : "run set again once this is fixed")
             << "\n";
         if (paths_.Given()) {
             err << "quindle-cli set: " << paths_.PathsName() << " was already rewritten; its backup is "

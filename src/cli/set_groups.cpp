@@ -35,7 +35,8 @@ std::vector<std::unique_ptr<SetGroup>> MakeSetGroups() {
 PerLimit<double> SetGroup::CheckedValues(const CurrentValues& current) const {
     const auto rows = RowsOf(group_);
     std::vector<GivenOrKept> values;
-    for (std::size_t i = 0; i < rows.size(); ++i) values.push_back({texts_[i], current.values[rows[i].limit].value_or(0)});
+    for (std::size_t i = 0; i < rows.size(); ++i)
+        values.push_back({texts_[i], current.values[rows[i].limit].value_or(0)});
     try {
         return CheckedGroup(group_, values, kCommandLineNumbers);
     } catch (const InvalidValue& invalid) {

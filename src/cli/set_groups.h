@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "cli/exit_codes.h"
-#include "pe/image.h"
 #include "limits/limit_checks.h"
 #include "limits/limit_table.h"
 #include "limits/limits.h"
 #include "patches/current_values.h"
+#include "pe/image.h"
 
 namespace quindle::cli {
 

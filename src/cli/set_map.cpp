@@ -18,11 +18,14 @@ public:
 
     void Validate(const CurrentValues& current) override {
         const auto rows = RowsOf(LimitGroup::Map);
-        const bool readable = std::all_of(rows.begin(), rows.end(), [&](const LimitRow& r) { return current.values[r.limit].has_value(); });
-        const bool allGiven = std::all_of(rows.begin(), rows.end(), [&](const LimitRow& r) { return Text(r.limit).has_value(); });
+        const bool readable = std::all_of(rows.begin(), rows.end(),
+                                          [&](const LimitRow& r) { return current.values[r.limit].has_value(); });
+        const bool allGiven =
+            std::all_of(rows.begin(), rows.end(), [&](const LimitRow& r) { return Text(r.limit).has_value(); });
         if (!readable && !allGiven) {
-            throw Refusal("The current map limits cannot be read from this executable (an anchor was not found); "
-                          "give all five map options.");
+            throw Refusal(
+                "The current map limits cannot be read from this executable (an anchor was not found); "
+                "give all five map options.");
         }
         values_ = MapLimitValuesFrom(CheckedValues(current));
     }

@@ -1,9 +1,9 @@
 #include "cli/set_paths.h"
 
 #include "cli/set_groups.h"
-#include "pe/errors.h"
 #include "io/path_text.h"
 #include "patches/path_multiplier.h"
+#include "pe/errors.h"
 
 namespace quindle::cli {
 
@@ -35,14 +35,10 @@ std::vector<std::string> PathsFitting::Apply(ExecutableImage& image) {
         if (message.kind == PathsMessage::Kind::Information) notes.push_back(message.text);
     }
     switch (fit.outcome) {
-        case PathsOutcome::Fitted:
-            break;
-        case PathsOutcome::SyntaxError:
-            throw UsageError(*paths_ + ": " + SyntaxErrorMessage(fit.badLine));
-        case PathsOutcome::NoLines:
-            throw UsageError(*paths_ + ": " + std::string(kNoPathLinesMessage));
-        case PathsOutcome::Refused:
-            throw Refusal(fit.messages.back().text);
+        case PathsOutcome::Fitted: break;
+        case PathsOutcome::SyntaxError: throw UsageError(*paths_ + ": " + SyntaxErrorMessage(fit.badLine));
+        case PathsOutcome::NoLines: throw UsageError(*paths_ + ": " + std::string(kNoPathLinesMessage));
+        case PathsOutcome::Refused: throw Refusal(fit.messages.back().text);
     }
     fitted_ = std::move(fit.bytes);
     rescaled_ = fit.rescaledLines;
@@ -58,8 +54,6 @@ std::string PathsFitting::ReportSuffix() const {
 FileResult PathsFitting::WriteBackup(FileOps& ops) const {
     return WriteWholeFile(PathFromUtf8(*backup_), original_, ops);
 }
-FileResult PathsFitting::WritePaths(FileOps& ops) const {
-    return WriteWholeFile(PathFromUtf8(*paths_), fitted_, ops);
-}
+FileResult PathsFitting::WritePaths(FileOps& ops) const { return WriteWholeFile(PathFromUtf8(*paths_), fitted_, ops); }
 
 }  // namespace quindle::cli

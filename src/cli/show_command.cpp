@@ -4,10 +4,10 @@
 #include <ostream>
 
 #include "cli/exit_codes.h"
+#include "io/path_text.h"
 #include "limits/limit_checks.h"
 #include "limits/limit_table.h"
 #include "patches/open_sequence.h"
-#include "io/path_text.h"
 #include "text/text.h"
 
 namespace quindle::cli {
@@ -68,11 +68,9 @@ std::string ShownText(const LimitRow& row, const std::optional<double>& value) {
     return FieldText(row, *value, '.') + (row.limit == Limit::StreamingMb ? " MB" : "");
 }
 
-void PrintText(std::ostream& out, const std::string& path, const ExecutableImage& image,
-               const CurrentValues& v) {
+void PrintText(std::ostream& out, const std::string& path, const ExecutableImage& image, const CurrentValues& v) {
     out << "file:        " << path << "\n"
-        << "size:        " << image.GetImageSize() << " bytes" << (v.sizeVariant ? " (told by its length)" : "")
-        << "\n"
+        << "size:        " << image.GetImageSize() << " bytes" << (v.sizeVariant ? " (told by its length)" : "") << "\n"
         << "variant:     " << VariantName(v.variant) << "\n"
         << "redirected:  " << (v.redirected ? "yes" : "no") << "\n";
     for (const ShowLine& line : kShowLines) {

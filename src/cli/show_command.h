@@ -4,8 +4,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "patches/current_values.h"
 #include "limits/limit_table.h"
+#include "patches/current_values.h"
 
 namespace quindle::cli {
 

@@ -1,8 +1,8 @@
 #include "cli/utf8_command_line.h"
 
 #ifdef _WIN32
-#include "io/windows_api.h"
 #include <shellapi.h>
+#include "io/windows_api.h"
 #endif
 
 namespace quindle::cli {

@@ -10,8 +10,8 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "io/file_io.h"
 #include "gamedata/game_lines.h"
+#include "io/file_io.h"
 #include "io/path_text.h"
 
 namespace quindle {
@@ -49,7 +49,8 @@ constexpr std::size_t kMostFileBytes = (std::size_t{1} << 31) - 1;
 char FoldedByte(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool SameName(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldedByte(x) == FoldedByte(y); });
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return FoldedByte(x) == FoldedByte(y); });
 }
 
 // Names (models, TXDs, archive entries) compare with ASCII letter case ignored, as the game's do.
@@ -122,7 +123,8 @@ public:
     static constexpr int kNone = -1;
 
     int Find(std::int32_t id) const {
-        if (IsDense(id)) return static_cast<std::size_t>(id) < dense_.size() ? dense_[static_cast<std::size_t>(id)] : kNone;
+        if (IsDense(id))
+            return static_cast<std::size_t>(id) < dense_.size() ? dense_[static_cast<std::size_t>(id)] : kNone;
         const auto it = sparse_.find(id);
         return it == sparse_.end() ? kNone : it->second;
     }
@@ -169,7 +171,7 @@ constexpr SectionName kIdeSections[] = {
     {"path", static_cast<int>(IdeSection::Path)}, {"2dfx", static_cast<int>(IdeSection::TwoDfx)},
 };
 constexpr SectionName kIplSections[] = {
-    {"inst", static_cast<int>(IplSection::Inst)}, {"zone", static_cast<int>(IplSection::Other)},
+    {"inst", static_cast<int>(IplSection::Inst)},  {"zone", static_cast<int>(IplSection::Other)},
     {"cull", static_cast<int>(IplSection::Other)}, {"pick", static_cast<int>(IplSection::Other)},
     {"path", static_cast<int>(IplSection::Other)}, {"occl", static_cast<int>(IplSection::Other)},
 };
@@ -195,10 +197,12 @@ struct KeywordName {
 };
 
 constexpr KeywordName kKeywords[] = {
-    {"EXIT", Keyword::Exit, 0},          {"IDE", Keyword::Ide, 4},          {"IPL", Keyword::Ipl, 4},
-    {"TEXDICTION", Keyword::TexDiction, 11}, {"CDIMAGE", Keyword::CdImage, 8}, {"IMAGEPATH", Keyword::ReadPast, 0},
-    {"COLFILE", Keyword::ReadPast, 0},   {"MODELFILE", Keyword::ReadPast, 0}, {"HIERFILE", Keyword::ReadPast, 0},
-    {"SPLASH", Keyword::ReadPast, 0},     {"MAPZONE", Keyword::ReadPast, 0},
+    {"EXIT", Keyword::Exit, 0},         {"IDE", Keyword::Ide, 4},
+    {"IPL", Keyword::Ipl, 4},           {"TEXDICTION", Keyword::TexDiction, 11},
+    {"CDIMAGE", Keyword::CdImage, 8},   {"IMAGEPATH", Keyword::ReadPast, 0},
+    {"COLFILE", Keyword::ReadPast, 0},  {"MODELFILE", Keyword::ReadPast, 0},
+    {"HIERFILE", Keyword::ReadPast, 0}, {"SPLASH", Keyword::ReadPast, 0},
+    {"MAPZONE", Keyword::ReadPast, 0},
 };
 
 // The file a load-list line names: the rest of its text from `at`, trailing blanks dropped as
@@ -243,7 +247,8 @@ double OnHundredsOutside(double value, bool up) {
 // The game's own, held before any file is read.
 constexpr std::int32_t kOwnFirstId = 240;
 constexpr int kOwnObjects = 8;
-constexpr std::string_view kOwnTxds[] = {"fonts", "hud", "skin", "splash", "frontend1", "frontend2", "generic", "particle"};
+constexpr std::string_view kOwnTxds[] = {"fonts",     "hud",       "skin",    "splash",
+                                         "frontend1", "frontend2", "generic", "particle"};
 constexpr std::int32_t kLowestIds = kOwnFirstId + kOwnObjects;  // the IDs need holds the game's own
 
 // A path group: a header and 12 node lines.
@@ -284,7 +289,8 @@ private:
             const std::string text = TextOf(line);
             const KeywordName* keyword = KeywordOf(text);
             if (!keyword) {
-                Warn(WarningKind::UnknownLine, name, number, Printable(text.substr(0, text.find(' '))) + " is no line the game knows: ignored");
+                Warn(WarningKind::UnknownLine, name, number,
+                     Printable(text.substr(0, text.find(' '))) + " is no line the game knows: ignored");
                 return;
             }
             switch (keyword->keyword) {
@@ -297,7 +303,9 @@ private:
                     }
                     ReadIpl(ListedPath(list, number, text, *keyword));
                     break;
-                case Keyword::CdImage: archives_.push_back({ListedPath(list, number, text, *keyword), name, number, false}); break;
+                case Keyword::CdImage:
+                    archives_.push_back({ListedPath(list, number, text, *keyword), name, number, false});
+                    break;
                 case Keyword::TexDiction:  // merged into the generic dictionary: no slot, nothing read
                 case Keyword::ReadPast: break;
             }
@@ -311,7 +319,8 @@ private:
         return nullptr;
     }
 
-    static std::string ListedPath(const GameFile& list, int number, const std::string& text, const KeywordName& keyword) {
+    static std::string ListedPath(const GameFile& list, int number, const std::string& text,
+                                  const KeywordName& keyword) {
         std::string path = PathFrom(text, keyword.pathAt);
         if (path.empty()) Fail(list.shownName, number, std::string(keyword.prefix) + " names no file");
         return path;
@@ -323,7 +332,8 @@ private:
         objectsReadOnce_ = true;
         const ModelIndex models = ModelsByName();
         ReadObjectDat(models);
-        for (auto archive = archives_.rbegin(); archive != archives_.rend(); ++archive) ReadArchiveDirectory(*archive, models);
+        for (auto archive = archives_.rbegin(); archive != archives_.rend(); ++archive)
+            ReadArchiveDirectory(*archive, models);
     }
 
     // Each model name defined now, with the record of the lowest ID that has it (the one the
@@ -333,7 +343,8 @@ private:
         models.reserve(records_.size());
         ids_.ForEachRising([&](std::int32_t, int record) {
             const Model& model = records_[static_cast<std::size_t>(record)];
-            if (model.nameSize > 0) models.emplace(std::string_view(names_).substr(model.nameAt, model.nameSize), record);
+            if (model.nameSize > 0)
+                models.emplace(std::string_view(names_).substr(model.nameAt, model.nameSize), record);
         });
         return models;
     }
@@ -348,15 +359,19 @@ private:
             return;
         }
         bool ended = false;
-        ForEachGameLine(View(file), LineEnds::Text, [&](std::string_view line, int) {
-            if (ended) return;
-            const std::string_view text = line.substr(0, line.find('\0'));
-            ended = text.find('*') != std::string_view::npos;
-            if (text.front() == ';' || text.front() == '*') return;
-            std::string_view name;
-            GameFields(text).Word(name);
-            if (const auto model = models.find(name); model != models.end()) records_[static_cast<std::size_t>(model->second)].dynamic = true;
-        }, HashLines::Kept);
+        ForEachGameLine(
+            View(file), LineEnds::Text,
+            [&](std::string_view line, int) {
+                if (ended) return;
+                const std::string_view text = line.substr(0, line.find('\0'));
+                ended = text.find('*') != std::string_view::npos;
+                if (text.front() == ';' || text.front() == '*') return;
+                std::string_view name;
+                GameFields(text).Word(name);
+                if (const auto model = models.find(name); model != models.end())
+                    records_[static_cast<std::size_t>(model->second)].dynamic = true;
+            },
+            HashLines::Kept);
     }
 
     void ReadArchiveDirectory(Archive& archive, const ModelIndex& models) {
@@ -369,12 +384,13 @@ private:
         Require(*directory, file);
         constexpr std::size_t kEntry = 32;
         if (file.bytes.size() % kEntry != 0) {
-            throw GameFolderError(file.shownName + ": the directory ends in a truncated entry (" + std::to_string(file.bytes.size()) +
-                                  " bytes is no whole number of 32-byte entries)");
+            throw GameFolderError(file.shownName + ": the directory ends in a truncated entry (" +
+                                  std::to_string(file.bytes.size()) + " bytes is no whole number of 32-byte entries)");
         }
         if (!archive.read) ++counts_.archives;
         archive.read = true;
-        for (std::size_t at = 0; at < file.bytes.size(); at += kEntry) ReadDirectoryEntry(View(file).substr(at + 8, 24), models);
+        for (std::size_t at = 0; at < file.bytes.size(); at += kEntry)
+            ReadDirectoryEntry(View(file).substr(at + 8, 24), models);
     }
 
     // One entry's name, of which the game reads at most 23 bytes: cut at its first dot, the three
@@ -402,11 +418,14 @@ private:
         for (const Archive& archive : archives_) {
             if (archive.read) continue;
             if (!objectsReadOnce_) {
-                Warn(WarningKind::ArchiveNeverRead, archive.list.empty() ? "data/gta_vc.dat" : archive.list, archive.line,
-                     Printable(archive.path) + ": no load list has an IPL line, so the game never reads its directory (nor object.dat)");
+                Warn(WarningKind::ArchiveNeverRead, archive.list.empty() ? "data/gta_vc.dat" : archive.list,
+                     archive.line,
+                     Printable(archive.path) +
+                         ": no load list has an IPL line, so the game never reads its directory (nor object.dat)");
             } else {
-                Warn(WarningKind::ArchiveNeverRead, archive.list, archive.line,
-                     Printable(archive.path) + " is added after the first IPL line: the game never reads its directory");
+                Warn(
+                    WarningKind::ArchiveNeverRead, archive.list, archive.line,
+                    Printable(archive.path) + " is added after the first IPL line: the game never reads its directory");
             }
         }
     }
@@ -455,14 +474,17 @@ private:
     }
 
     // objs, tobj: ID, model, TXD and one integer, or the game drops the entry.
-    void ReadObject(IdeSection section, GameFields& fields, const GameFile& file, const std::string& name, Place place) {
+    void ReadObject(IdeSection section, GameFields& fields, const GameFile& file, const std::string& name,
+                    Place place) {
         std::int32_t id = 0, flags = 0;
         std::string_view model, txd;
-        const int read = fields.Integer(id) ? fields.Word(model) ? fields.Word(txd) ? fields.Integer(flags) ? 4 : 3 : 2 : 1 : 0;
+        const int read =
+            fields.Integer(id) ? fields.Word(model) ? fields.Word(txd) ? fields.Integer(flags) ? 4 : 3 : 2 : 1 : 0;
         FailOnTooLarge(fields, file, place.line);
         if (read < 4) {
             Warn(WarningKind::DroppedEntry, name, place.line,
-                 std::string(NameOf(section)) + " entry of " + std::to_string(read) + " fields (the game needs 4): dropped");
+                 std::string(NameOf(section)) + " entry of " + std::to_string(read) +
+                     " fields (the game needs 4): dropped");
             return;
         }
         ++(section == IdeSection::Objs ? objs_ : tobj_);
@@ -477,7 +499,8 @@ private:
         FailOnTooLarge(fields, file, place.line);
         if (read < 3) {
             Warn(WarningKind::DroppedEntry, name, place.line,
-                 std::string(NameOf(section)) + " entry of " + std::to_string(read) + " fields (the game needs 3): left out");
+                 std::string(NameOf(section)) + " entry of " + std::to_string(read) +
+                     " fields (the game needs 3): left out");
             return;
         }
         switch (section) {
@@ -492,7 +515,8 @@ private:
     // A path group's header (type, ID, name) makes its ID a path object when the type is 0 to 2,
     // the ID under 4500 and the group's first node line's first integer not 0. The group's count
     // runs on across sections, as the game's does within a file.
-    void ReadPathLine(GameFields& fields, const GameFile& file, int number, int& pathLine, std::int32_t& type, std::int32_t& id) {
+    void ReadPathLine(GameFields& fields, const GameFile& file, int number, int& pathLine, std::int32_t& type,
+                      std::int32_t& id) {
         if (pathLine < 0) {
             if (!fields.Integer(type) || !fields.Integer(id)) type = -1;
             FailOnTooLarge(fields, file, number);
@@ -503,7 +527,8 @@ private:
             std::int32_t nodeType = 0;
             const bool read = fields.Integer(nodeType);
             FailOnTooLarge(fields, file, number);
-            if (read && nodeType != 0 && type >= 0 && type <= 2 && id >= 0 && id < kPathObjectIds) pathObjects_.insert(id);
+            if (read && nodeType != 0 && type >= 0 && type <= 2 && id >= 0 && id < kPathObjectIds)
+                pathObjects_.insert(id);
         }
         if (++pathLine == kPathNodeLines) pathLine = -1;
     }
@@ -511,9 +536,10 @@ private:
     void Define(std::int32_t id, std::string_view model, std::string_view txd, Place place) {
         if (const int earlier = ids_.Find(id); earlier != IdIndex::kNone) {
             const Place& before = records_[static_cast<std::size_t>(earlier)].place;
-            const std::string where = before.file < 0 ? "one of the game's own objects"
-                                                     : "defined before at " + fileNames_[static_cast<std::size_t>(before.file)] +
-                                                           ": line " + std::to_string(before.line);
+            const std::string where = before.file < 0
+                                          ? "one of the game's own objects"
+                                          : "defined before at " + fileNames_[static_cast<std::size_t>(before.file)] +
+                                                ": line " + std::to_string(before.line);
             Warn(WarningKind::DefinedAgain, fileNames_[static_cast<std::size_t>(place.file)], place.line,
                  "ID " + std::to_string(id) + " is defined again (" + where + "): this definition counts from here on");
         }
@@ -560,8 +586,9 @@ private:
         int read = fields.Integer(id) ? fields.Word(model) ? 2 : 1 : 0;
         int numbers = 0;
         if (read == 2) {
-            for (std::string_view other; numbers < 11 && (numbers < 3 ? fields.Number(first[static_cast<std::size_t>(numbers)])
-                                                                      : fields.Number(other));
+            for (std::string_view other;
+                 numbers < 11 &&
+                 (numbers < 3 ? fields.Number(first[static_cast<std::size_t>(numbers)]) : fields.Number(other));
                  ++numbers) {
             }
             read += numbers;
@@ -574,7 +601,8 @@ private:
         }
         const int record = ids_.Find(id);
         if (record == IdIndex::kNone) {
-            Warn(WarningKind::PlacesNothing, name, number, "ID " + std::to_string(id) + " is not defined here: the placement places nothing");
+            Warn(WarningKind::PlacesNothing, name, number,
+                 "ID " + std::to_string(id) + " is not defined here: the placement places nothing");
             return;
         }
         ++counts_.inst;
@@ -588,7 +616,8 @@ private:
         const float x = FloatOf(numbers == 11 ? first[1] : first[0]);
         const float y = FloatOf(numbers == 11 ? first[2] : first[1]);
         if (!std::isfinite(x) || !std::isfinite(y)) {
-            Warn(WarningKind::PositionOutOfRange, name, number, "a position beyond what the game's numbers hold: left out of the bounds");
+            Warn(WarningKind::PositionOutOfRange, name, number,
+                 "a position beyond what the game's numbers hold: left out of the bounds");
             return;
         }
         bounds_.Take(x, y);
@@ -607,13 +636,15 @@ private:
 
     void IgnoredLine(const std::string& name, int number, std::string_view line) {
         const std::string text = TextOf(line);
-        Warn(WarningKind::IgnoredLine, name, number, Printable(text.substr(0, text.find(' '))) + " outside any section: ignored");
+        Warn(WarningKind::IgnoredLine, name, number,
+             Printable(text.substr(0, text.find(' '))) + " outside any section: ignored");
     }
 
     static void FailOnTooLarge(const GameFields& fields, const GameFile& file, int number) {
         if (!fields.tooLarge().empty()) {
             Fail(file.shownName, number,
-                 "the integer " + Printable(fields.tooLarge()) + " lies beyond 32 bits, where the game's reading of it is undefined");
+                 "the integer " + Printable(fields.tooLarge()) +
+                     " lies beyond 32 bits, where the game's reading of it is undefined");
         }
     }
 
@@ -736,7 +767,8 @@ public:
         }
         const auto found = FindEntryInFolder(folder_, name);
         if (!found) return false;
-        if (const FileResult read = ReadWholeFile(*found, file.bytes, kMostFileBytes); !read) throw GameFolderError(read.error);
+        if (const FileResult read = ReadWholeFile(*found, file.bytes, kMostFileBytes); !read)
+            throw GameFolderError(read.error);
         file.shownName = PathToUtf8(*found);
         return true;
     }
@@ -744,7 +776,8 @@ public:
     std::string Missing(const std::string& name) const override {
         std::string written = name;
         std::replace(written.begin(), written.end(), '\\', '/');
-        return "cannot read " + PathToUtf8((folder_ / PathFromUtf8(written)).make_preferred()) + ": No such file or directory";
+        return "cannot read " + PathToUtf8((folder_ / PathFromUtf8(written)).make_preferred()) +
+               ": No such file or directory";
     }
 
 private:
@@ -756,7 +789,8 @@ private:
 std::optional<fs::path> FindInFolder(const fs::path& folder, const std::string& name) {
     std::error_code error;
     // The name as written, in one look-up: mods mostly write their files' names as they are.
-    if (std::optional<fs::path> exact = AsWritten(folder, name); exact && fs::is_regular_file(*exact, error)) return exact;
+    if (std::optional<fs::path> exact = AsWritten(folder, name); exact && fs::is_regular_file(*exact, error))
+        return exact;
     const std::optional<fs::path> found = FindEntryInFolder(folder, name);
     return found && fs::is_regular_file(*found, error) ? found : std::nullopt;
 }

@@ -39,14 +39,14 @@ extern const std::array<FixedLimitRow, kFixedLimitCount> kFixedLimits;
 
 // What a warning is about: alike warnings are summed up where they are many.
 enum class WarningKind {
-    MissingFile,          // default.dat or object.dat, read as empty
-    UnknownLine,          // a load-list line the game does not know
-    IgnoredLine,          // an IDE or IPL line outside any section that starts none
-    DroppedEntry,         // an entry with too few fields
-    PlacesNothing,        // a placement of an ID not defined at that point
-    DefinedAgain,         // an ID defined a second time
-    ArchiveNeverRead,     // an archive added after the first IPL line (or with none)
-    PositionOutOfRange,   // a placement beyond what a 32-bit float holds
+    MissingFile,         // default.dat or object.dat, read as empty
+    UnknownLine,         // a load-list line the game does not know
+    IgnoredLine,         // an IDE or IPL line outside any section that starts none
+    DroppedEntry,        // an entry with too few fields
+    PlacesNothing,       // a placement of an ID not defined at that point
+    DefinedAgain,        // an ID defined a second time
+    ArchiveNeverRead,    // an archive added after the first IPL line (or with none)
+    PositionOutOfRange,  // a placement beyond what a 32-bit float holds
 };
 
 struct FolderWarning {

@@ -115,7 +115,8 @@ float FloatOf(std::string_view number) {
     // from_chars takes no '+'; the number's extent is already known to be its own.
     const char* first = number.front() == '+' ? number.data() + 1 : number.data();
     float value = 0;
-    const std::from_chars_result read = std::from_chars(first, number.data() + number.size(), value, std::chars_format::general);
+    const std::from_chars_result read =
+        std::from_chars(first, number.data() + number.size(), value, std::chars_format::general);
     return read.ec == std::errc::result_out_of_range ? OutOfRange(number) : value;
 }
 

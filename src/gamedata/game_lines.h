@@ -51,8 +51,8 @@ inline constexpr std::size_t kLinePiece = 255;
 
 // Calls onLine(text, number) for each line the game reads from `bytes`: each piece of at most
 // kLinePiece bytes of a line, its leading blanks dropped, unless it is then empty or starts with
-// `#` (and `hashLines` skips those). `number` is the line of the file (from 1) the piece belongs to. `text` is the piece's bytes
-// as they are: a NUL in it ends it for the game, which the field reader and TextOf honour.
+// `#` (and `hashLines` skips those). `number` is the line of the file (from 1) the piece belongs to. `text` is the
+// piece's bytes as they are: a NUL in it ends it for the game, which the field reader and TextOf honour.
 template <typename OnLine>
 void ForEachGameLine(std::string_view bytes, LineEnds ends, OnLine&& onLine, HashLines hashLines = HashLines::Skipped) {
     const char* const data = bytes.data();

@@ -182,7 +182,8 @@ public:
         // (written elsewhere and copied, its bytes would be read back before they are stored,
         // which stalls the processor). A coordinate that is no number leaves the line unfinished:
         // the fitting stops there and takes nothing of the buffer.
-        char* out = Room(line.text.size() + kCoordinateFields.size() * sizeof(FixedText) + 2 * kNodeFields + 8 + kChunk);
+        char* out =
+            Room(line.text.size() + kCoordinateFields.size() * sizeof(FixedText) + 2 * kNodeFields + 8 + kChunk);
         *out++ = '\t';
         for (std::size_t f = 0; f < kNodeFields; ++f) {
             if (f > 0) {
@@ -342,14 +343,17 @@ PathsFit FitPathLines(std::span<const std::uint8_t> file, float imageMultiplier,
     }
     fit.newMultiplier = MultiplierForExtent(extent);
     if (!(fit.newMultiplier > 0) || !std::isfinite(fit.newMultiplier)) {
-        return Refuse(std::move(fit), "The world extent cannot be worked out from this executable (SectorScale "
-                                      "gives " + Number(extent, decimalSeparator) + ").");
+        return Refuse(std::move(fit),
+                      "The world extent cannot be worked out from this executable (SectorScale "
+                      "gives " +
+                          Number(extent, decimalSeparator) + ").");
     }
     const bool firstIsComment = TakeComment(fit, line.text, imageMultiplier, decimalSeparator);
     if (!Usable(fit.oldMultiplier)) {
-        return Refuse(std::move(fit), "paths.ipl has no readable multiplier comment, and the path multiplier in "
-                                      "this executable (" + Number(imageMultiplier, decimalSeparator) +
-                                      ") cannot be used.");
+        return Refuse(std::move(fit),
+                      "paths.ipl has no readable multiplier comment, and the path multiplier in "
+                      "this executable (" +
+                          Number(imageMultiplier, decimalSeparator) + ") cannot be used.");
     }
     FittedText text(fit.oldMultiplier / fit.newMultiplier, decimalSeparator, file);
     text.AppendLine(kCommentMark + FloatToStrF(1.0 / fit.newMultiplier, FloatFormat::Fixed, kSignificantDigits,

@@ -66,9 +66,7 @@ struct PathsFit {
     std::size_t rescaledLines = 0;
     std::size_t removedLines = 0;
 
-    bool WritesMultiplier() const {
-        return outcome == PathsOutcome::Fitted || outcome == PathsOutcome::SyntaxError;
-    }
+    bool WritesMultiplier() const { return outcome == PathsOutcome::Fitted || outcome == PathsOutcome::SyntaxError; }
     float MultiplierToWrite() const { return static_cast<float>(newMultiplier); }
     // The lines written (no written line is empty or holds a line end).
     std::vector<std::string> Lines() const { return SplitPathLines(bytes); }
@@ -82,9 +80,7 @@ inline constexpr char kPathsDecimalSeparator = '.';
 // The whole rescaling of a paths.ipl, without touching anything: `file` as read from disk, the
 // multiplier the executable holds now (used when the first line has no readable comment), the
 // world extent and the decimal separator of the numbers in the file.
-PathsFit FitPathLines(std::span<const std::uint8_t> file, float imageMultiplier, float extent,
-                      char decimalSeparator);
-
+PathsFit FitPathLines(std::span<const std::uint8_t> file, float imageMultiplier, float extent, char decimalSeparator);
 
 // True when writing `backup` would replace `paths` itself (the same file by another name).
 bool BackupWouldReplace(const std::filesystem::path& paths, const std::filesystem::path& backup);

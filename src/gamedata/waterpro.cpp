@@ -3,7 +3,6 @@
 #include <cmath>
 #include <string>
 
-
 namespace quindle {
 
 namespace {
@@ -22,7 +21,8 @@ std::int64_t IntegerSquareRoot(std::int64_t value) {
 ByteMap TakeMap(std::span<const std::uint8_t> file, std::int64_t& at, std::int64_t side) {
     const std::int64_t cells = side * side;
     // Cannot fail for a side worked out from the file's size; kept so no size can lead outside.
-    if (at + cells > static_cast<std::int64_t>(file.size())) throw WaterMapError("waterpro.dat ends inside a water map.");
+    if (at + cells > static_cast<std::int64_t>(file.size()))
+        throw WaterMapError("waterpro.dat ends inside a water map.");
     ByteMap map;
     map.width = static_cast<std::int32_t>(side);
     map.height = static_cast<std::int32_t>(side);
@@ -35,7 +35,8 @@ ByteMap TakeMap(std::span<const std::uint8_t> file, std::int64_t& at, std::int64
 }  // namespace
 
 std::uint8_t ByteMap::At(std::int32_t row, std::int32_t column) const {
-    return pixels.at(static_cast<std::size_t>(row) * static_cast<std::size_t>(width) + static_cast<std::size_t>(column));
+    return pixels.at(static_cast<std::size_t>(row) * static_cast<std::size_t>(width) +
+                     static_cast<std::size_t>(column));
 }
 
 std::int64_t WaterMapSide(std::int64_t fileSize) {
@@ -51,9 +52,9 @@ WaterMaps ReadWaterMaps(std::span<const std::uint8_t> file) {
     maps.n = WaterMapSide(size);
     if (maps.n < kSmallestSide) {
         throw WaterMapError("The file has " + std::to_string(size) +
-                      " bytes: too short for waterpro.dat, which holds a " + std::to_string(kWaterproHeaderSize) +
-                      "-byte header and two water maps (at least " +
-                      std::to_string(kWaterproHeaderSize + kSmallestSide * kSmallestSide * 5 / 4) + " bytes).");
+                            " bytes: too short for waterpro.dat, which holds a " + std::to_string(kWaterproHeaderSize) +
+                            "-byte header and two water maps (at least " +
+                            std::to_string(kWaterproHeaderSize + kSmallestSide * kSmallestSide * 5 / 4) + " bytes).");
     }
     std::int64_t at = kWaterproHeaderSize;
     maps.coarse = TakeMap(file, at, maps.n / 2);

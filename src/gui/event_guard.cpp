@@ -22,8 +22,8 @@ void EventGuard::Run(const std::function<void()>& body) {
         dialogs_.MessageDlg(QString::fromStdString(error.what()), MessageType::Error, MessageButtons::Ok,
                             QString::fromUtf8(kApplicationTitle));
     } catch (...) {
-        dialogs_.MessageDlg(QStringLiteral("An unexpected error occurred."), MessageType::Error,
-                            MessageButtons::Ok, QString::fromUtf8(kApplicationTitle));
+        dialogs_.MessageDlg(QStringLiteral("An unexpected error occurred."), MessageType::Error, MessageButtons::Ok,
+                            QString::fromUtf8(kApplicationTitle));
     }
 }
 

@@ -4,10 +4,10 @@
 #include <filesystem>
 #include <vector>
 
-#include "patches/path_multiplier.h"
 #include "gui/main_window.h"
 #include "gui/path_names.h"
 #include "gui/start_window.h"
+#include "patches/path_multiplier.h"
 
 namespace quindle::gui {
 
@@ -44,8 +44,7 @@ bool NotAdjusted(Dialogs& dialogs) {
 }
 
 void Show(Dialogs& dialogs, const PathsMessage& message) {
-    const MessageType type =
-        message.kind == PathsMessage::Kind::Error ? MessageType::Error : MessageType::Information;
+    const MessageType type = message.kind == PathsMessage::Kind::Error ? MessageType::Error : MessageType::Information;
     dialogs.MessageDlg(FromStd(message.text), type, MessageButtons::Ok, FromStd(message.caption));
 }
 
@@ -95,8 +94,8 @@ bool MainWindow::FitPaths() {
     // These bytes are what the backup receives, whatever the rescaling makes of them.
     std::vector<std::uint8_t> original;
     if (const FileResult read = ReadWholeFile(ToPath(pathsName), original); !read) {
-        ShowError(dialogs_, "ERROR: " + pathsName + " could not be read!\n" + FromStd(read.error) +
-                                "\n\nNothing was changed.");
+        ShowError(dialogs_,
+                  "ERROR: " + pathsName + " could not be read!\n" + FromStd(read.error) + "\n\nNothing was changed.");
         return false;
     }
     if (!HasPathLines(original)) {
@@ -124,7 +123,8 @@ bool MainWindow::FitPaths() {
     if (const FileResult paths = WriteWholeFile(ToPath(pathsName), fit.bytes, fileOps_); !paths) {
         const QString state = paths.state == FileState::Damaged
                                   ? "The file is damaged: writing its old lines back failed too. Restore it from "
-                                    "its backup " + backupName + "."
+                                    "its backup " +
+                                        backupName + "."
                                   : "The file is unchanged; its backup is " + backupName + ".";
         ShowError(dialogs_, "ERROR: " + pathsName + " could not be written!\n" + FromStd(PlainCauseSentence(paths)) +
                                 "\n\n" + state);

@@ -6,11 +6,11 @@
 #include <cstdio>
 #include <string>
 
-#include "pe/image.h"
 #include "gui/event_guard.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"
 #include "gui/start_window.h"
+#include "pe/image.h"
 
 namespace {
 

@@ -120,8 +120,7 @@ constexpr std::array<InfoText, 19> kInfoTexts{{
      "Note that this changes the place where LODs and objects are drawn,\n"
      "so the IPLs need appropriate adjustments. Otherwise, the game will\n"
      "look like shit. Valid values range from the game default of 300 to 10000."},
-    {"PathsInfo", "Paths", "PTH", "Number of Paths",
-     "Number of paths - will be supported in Beta 7"},
+    {"PathsInfo", "Paths", "PTH", "Number of Paths", "Number of paths - will be supported in Beta 7"},
     // Nodal limits
     {"PtrNodeInfo", "PtrNode", "PTR", "Pointer Nodes",
      "Pointer Nodes - 4 bytes\n"

@@ -3,11 +3,11 @@
 #include <QCommandLineParser>
 #include <exception>
 
-#include "pe/image.h"
 #include "gui/event_guard.h"
 #include "gui/main_window.h"
 #include "gui/qt_dialogs.h"
 #include "gui/start_window.h"
+#include "pe/image.h"
 
 int main(int argc, char** argv) {
     using namespace quindle::gui;

@@ -24,7 +24,8 @@ char LocaleDecimalSeparator() {
 
 }  // namespace
 
-MainWindow::MainWindow(StartWindow& startWindow, ExecutableImage& image, Dialogs& dialogs, EventGuard& guard, FileOps& fileOps)
+MainWindow::MainWindow(StartWindow& startWindow, ExecutableImage& image, Dialogs& dialogs, EventGuard& guard,
+                       FileOps& fileOps)
     : startWindow_(startWindow),
       image_(image),
       dialogs_(dialogs),
@@ -156,17 +157,15 @@ void MainWindow::WireEvents() {
     }
     connect(FieldOf(Limit::StreamingMb), &LabeledEdit::clicked, this,
             [this] { guard_.Run([this] { ResetStreamingSteps(); }); });
-    connect(StrMemArrow, &UpDown::clicked, this, [this](UpDownButton button) {
-        guard_.Run([this, button] { StepStreamingMemory(button); });
-    });
+    connect(StrMemArrow, &UpDown::clicked, this,
+            [this](UpDownButton button) { guard_.Run([this, button] { StepStreamingMemory(button); }); });
 
     // Each Info button shows the text kept under its own name.
-    for (QPushButton* info : {WestInfo, EastInfo, NorthInfo, SouthInfo, HeightInfo, IDEInfo, IDInfo, TXDInfo,
-                              Info2dfx, TobjInfo, StrMemInfo, IPLDynamicInfo, IPLStaticInfo, IPLDrawDistanceInfo,
-                              PathsInfo, PtrNodeInfo, EntryNodeInfo, ColModelInfo, ObjectNodeInfo}) {
-        connect(info, &QPushButton::clicked, this, [this, info] {
-            guard_.Run([this, info] { ShowInfo(info->objectName().toStdString()); });
-        });
+    for (QPushButton* info : {WestInfo, EastInfo, NorthInfo, SouthInfo, HeightInfo, IDEInfo, IDInfo, TXDInfo, Info2dfx,
+                              TobjInfo, StrMemInfo, IPLDynamicInfo, IPLStaticInfo, IPLDrawDistanceInfo, PathsInfo,
+                              PtrNodeInfo, EntryNodeInfo, ColModelInfo, ObjectNodeInfo}) {
+        connect(info, &QPushButton::clicked, this,
+                [this, info] { guard_.Run([this, info] { ShowInfo(info->objectName().toStdString()); }); });
     }
 }
 

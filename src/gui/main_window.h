@@ -12,19 +12,19 @@
 #include <string_view>
 #include <vector>
 
-#include "patches/bounds.h"
-#include "io/file_io.h"
-#include "pe/image.h"
-#include "patches/ipl_limits.h"
-#include "limits/limit_checks.h"
-#include "limits/limit_table.h"
-#include "patches/map_limits.h"
-#include "patches/node_limits.h"
 #include "gui/dialogs.h"
 #include "gui/event_guard.h"
 #include "gui/labeled_edit.h"
 #include "gui/limit_fields.h"
 #include "gui/up_down.h"
+#include "io/file_io.h"
+#include "limits/limit_checks.h"
+#include "limits/limit_table.h"
+#include "patches/bounds.h"
+#include "patches/ipl_limits.h"
+#include "patches/map_limits.h"
+#include "patches/node_limits.h"
+#include "pe/image.h"
 
 namespace quindle::gui {
 
@@ -36,7 +36,7 @@ class MainWindow : public QWidget {
 public:
     // `image` is the run's one executable image; every file write goes through `fileOps`.
     MainWindow(StartWindow& startWindow, ExecutableImage& image, Dialogs& dialogs, EventGuard& guard,
-           FileOps& fileOps = DefaultFileOps());
+               FileOps& fileOps = DefaultFileOps());
 
     // Runs the open dialog, then opens what was picked.
     void OpenExecutable();

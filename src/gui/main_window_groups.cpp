@@ -5,12 +5,12 @@
 #include <stdexcept>
 #include <string>
 
+#include "gui/main_window.h"
 #include "limits/limit_checks.h"
 #include "limits/limit_table.h"
 #include "limits/limits.h"
 #include "patches/streaming_memory.h"
 #include "patches/test_action.h"
-#include "gui/main_window.h"
 #include "text/text.h"
 
 namespace quindle::gui {
@@ -125,8 +125,8 @@ void MainWindow::UpdateIplLimits() {
                             MessageButtons::Ok, {});
         return;
     }
-    dialogs_.MessageDlg(QStringLiteral("IPL limits have been updated."), MessageType::Information,
-                        MessageButtons::Ok, {});
+    dialogs_.MessageDlg(QStringLiteral("IPL limits have been updated."), MessageType::Information, MessageButtons::Ok,
+                        {});
 }
 
 void MainWindow::UpdateStreamingMemory() {
@@ -169,7 +169,8 @@ void MainWindow::UpdateNodeLimits() {
     NodeLimits values{};  // in the order of kNodeSites
     try {
         const PerLimit<double> checked = CheckedGroup(LimitGroup::Nodes, FieldTexts(LimitGroup::Nodes), Numbers());
-        for (std::size_t i = 0; i < values.size(); ++i) values[i] = static_cast<std::int32_t>(checked[kNodeSites[i].limit]);
+        for (std::size_t i = 0; i < values.size(); ++i)
+            values[i] = static_cast<std::int32_t>(checked[kNodeSites[i].limit]);
     } catch (const InvalidValue& invalid) {
         dialogs_.SystemMessageBox(QString::fromStdString(invalid.what()) + kValueInvalid, QStringLiteral("WTF"),
                                   MessageIcon::Error, MessageButtons::Ok);

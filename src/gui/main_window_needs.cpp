@@ -39,7 +39,8 @@ std::optional<double> FieldValue(const LimitRow& row, const QString& text, char 
 QString FixedOverText(const FolderNeeds& needs) {
     QStringList over;
     for (const FixedLimitRow& row : needs.FixedOver()) {
-        over << QString::fromUtf8(row.meaning) + " " + QString::number(needs.Fixed(row.limit)) + " of " + QString::number(row.most);
+        over << QString::fromUtf8(row.meaning) + " " + QString::number(needs.Fixed(row.limit)) + " of " +
+                    QString::number(row.most);
     }
     if (over.isEmpty()) return {};
     return "The mods go past limits no setting raises, and the game will crash: " + over.join("; ") + ".";

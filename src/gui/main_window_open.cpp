@@ -5,12 +5,12 @@
 #include <string>
 #include <system_error>
 
-#include "patches/open_sequence.h"
-#include "pe/section_table.h"
 #include "gui/executable_messages.h"
 #include "gui/main_window.h"
 #include "gui/path_names.h"
 #include "gui/start_window.h"
+#include "patches/open_sequence.h"
+#include "pe/section_table.h"
 #include "text/text.h"
 
 namespace quindle::gui {
@@ -68,7 +68,8 @@ void MainWindow::ShowValues(const LimitValues& values, std::span<const LimitRow>
         field->setText(QString::fromStdString(FieldText(row, *value, decimalSeparator_)));
         if (row.limit == Limit::StreamingMb) {
             const auto megabytes = static_cast<std::int32_t>(*value);
-            StrMemArrow->SetPosition(kStreamingArrowRange.Contains(megabytes) ? megabytes : kStreamingArrowRange.lowest);
+            StrMemArrow->SetPosition(kStreamingArrowRange.Contains(megabytes) ? megabytes
+                                                                              : kStreamingArrowRange.lowest);
         }
     }
 }

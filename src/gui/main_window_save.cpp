@@ -31,8 +31,7 @@ QString ExecutableCause(const FileResult& result, const QString& executable) {
         case FileFailure::FolderMissing:
             return "The folder " + NativeFolderOf(executable) +
                    " is no longer there: it was removed or renamed since the executable was opened.";
-        default:
-            return QString::fromStdString(PlainCauseSentence(result));
+        default: return QString::fromStdString(PlainCauseSentence(result));
     }
 }
 
@@ -40,8 +39,9 @@ QString ExecutableCause(const FileResult& result, const QString& executable) {
 QString BackupFailedMessage(const FileResult& backup, const QString& executable, const QString& backupName,
                             bool closing) {
     const bool sourceFailed = backup.file == ToPath(executable);
-    QString text = "ERROR: The backup could not be written!\n" +
-                   (sourceFailed ? ExecutableCause(backup, executable) : QString::fromStdString(PlainCauseSentence(backup)));
+    QString text =
+        "ERROR: The backup could not be written!\n" +
+        (sourceFailed ? ExecutableCause(backup, executable) : QString::fromStdString(PlainCauseSentence(backup)));
     if (backup.state == FileState::Damaged) {
         text += "\nThe backup file " + backupName + " is damaged: do not rely on it.";
     }
@@ -52,12 +52,12 @@ QString BackupFailedMessage(const FileResult& backup, const QString& executable,
 
 // A save that failed for another reason than the one the designed message names: why, and what the
 // executable on disk holds now.
-QString SaveFailedMessage(const FileResult& saved, const QString& executable, const QString& backupName,
-                          bool closing) {
+QString SaveFailedMessage(const FileResult& saved, const QString& executable, const QString& backupName, bool closing) {
     QString text = "ERROR: " + executable + " could not be saved!\n" + ExecutableCause(saved, executable) + "\n\n";
     if (saved.state == FileState::Damaged) {
-        text += "The executable on disk is damaged: writing its old bytes back failed too, so do not start the "
-                "game with it. Save again once this is fixed";
+        text +=
+            "The executable on disk is damaged: writing its old bytes back failed too, so do not start the "
+            "game with it. Save again once this is fixed";
         text += backupName.isEmpty() ? QStringLiteral(".") : ", or restore it from the backup " + backupName + ".";
         if (closing) text += "\n" + kWindowStaysOpen;
     } else if (closing) {
@@ -119,13 +119,9 @@ void MainWindow::AskToSaveBeforeClosing(bool& canClose) {
             canClose = SaveExecutable(true);
             if (canClose) dialogs_.ShowMessage(kSaveSuccessful);
             break;
-        case Answer::No:
-            canClose = true;
-            break;
+        case Answer::No: canClose = true; break;
         case Answer::Cancel:
-        case Answer::Ok:
-            canClose = false;
-            break;
+        case Answer::Ok: canClose = false; break;
     }
 }
 

@@ -4,11 +4,11 @@
 #pragma once
 
 #include <QDir>
+#include <QFileInfo>
 #include <QList>
 #include <QMimeData>
-#include <QUrl>
-#include <QFileInfo>
 #include <QString>
+#include <QUrl>
 #include <filesystem>
 
 #include "io/path_text.h"

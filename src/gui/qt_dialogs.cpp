@@ -27,7 +27,7 @@ QMessageBox::StandardButtons ToQt(MessageButtons buttons) {
 // The first button is the default, the cancel button answers Escape and the close button.
 QMessageBox::StandardButton DefaultButton(MessageButtons buttons) {
     return buttons == MessageButtons::YesNo || buttons == MessageButtons::YesNoCancel ? QMessageBox::Yes
-                                                                                       : QMessageBox::Ok;
+                                                                                      : QMessageBox::Ok;
 }
 
 Answer CancelAnswer(MessageButtons buttons) {
@@ -71,8 +71,7 @@ MessageIcon IconOf(MessageType type) {
     return MessageIcon::None;
 }
 
-Answer RunBox(QWidget* owner, MessageIcon icon, const QString& caption, const QString& text,
-              MessageButtons buttons) {
+Answer RunBox(QWidget* owner, MessageIcon icon, const QString& caption, const QString& text, MessageButtons buttons) {
     QMessageBox box(ToQt(icon), caption, text, ToQt(buttons), owner);
     // Texts hold paths and '<' signs: never let them be taken for markup.
     box.setTextFormat(Qt::PlainText);
@@ -116,10 +115,12 @@ bool RunFileDialog(FileDialogSpec& dialogSettings, QFileDialog::AcceptMode mode)
     QFileDialog dialog(Owner());
     if (!dialogSettings.title.isEmpty()) dialog.setWindowTitle(dialogSettings.title);
     dialog.setAcceptMode(mode);
-    const bool mustExist = mode == QFileDialog::AcceptOpen && dialogSettings.options.testFlag(FileDialogOption::FileMustExist);
+    const bool mustExist =
+        mode == QFileDialog::AcceptOpen && dialogSettings.options.testFlag(FileDialogOption::FileMustExist);
     dialog.setFileMode(mustExist ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
-    dialog.setOption(QFileDialog::DontConfirmOverwrite, !dialogSettings.options.testFlag(FileDialogOption::OverwritePrompt));
+    dialog.setOption(QFileDialog::DontConfirmOverwrite,
+                     !dialogSettings.options.testFlag(FileDialogOption::OverwritePrompt));
     const QStringList filters = QtNameFilters(dialogSettings.filter);
     if (!filters.isEmpty()) dialog.setNameFilters(filters);
     // Without a folder of its own the dialog starts in the current directory, which the save
@@ -210,8 +211,12 @@ Answer QtDialogs::SystemMessageBox(const QString& text, const QString& caption, 
     return RunBox(nullptr, icon, caption, text, buttons);
 }
 
-bool QtDialogs::ExecuteOpen(FileDialogSpec& dialogSettings) { return RunFileDialog(dialogSettings, QFileDialog::AcceptOpen); }
+bool QtDialogs::ExecuteOpen(FileDialogSpec& dialogSettings) {
+    return RunFileDialog(dialogSettings, QFileDialog::AcceptOpen);
+}
 
-bool QtDialogs::ExecuteSave(FileDialogSpec& dialogSettings) { return RunFileDialog(dialogSettings, QFileDialog::AcceptSave); }
+bool QtDialogs::ExecuteSave(FileDialogSpec& dialogSettings) {
+    return RunFileDialog(dialogSettings, QFileDialog::AcceptSave);
+}
 
 }  // namespace quindle::gui

@@ -10,8 +10,7 @@ namespace quindle::gui {
 class QtDialogs : public Dialogs {
 public:
     void ShowMessage(const QString& text) override;
-    Answer MessageDlg(const QString& text, MessageType type, MessageButtons buttons,
-                      const QString& caption) override;
+    Answer MessageDlg(const QString& text, MessageType type, MessageButtons buttons, const QString& caption) override;
     void MessageDlgOwnButton(const QString& text, MessageType type, const QString& caption,
                              const OwnButton& okButton) override;
     void ApplicationMessageBox(const QString& text, const QString& caption) override;

@@ -9,11 +9,11 @@
 #include <string>
 #include <system_error>
 
-#include "patches/water_patch.h"
 #include "gamedata/waterpro.h"
 #include "gui/main_window.h"
 #include "gui/path_names.h"
 #include "gui/start_window.h"
+#include "patches/water_patch.h"
 
 namespace quindle::gui {
 
@@ -21,8 +21,8 @@ namespace {
 
 const QString kWaterCaption = QStringLiteral("Water Adjustment");
 const QString kErrorCaption = QStringLiteral("FUCKIN' A!");
-const QString kUnsupportedWaterCode = QStringLiteral(
-    "The hardcoded water functions in this file are either unsupported or hella fucked up!\n");
+const QString kUnsupportedWaterCode =
+    QStringLiteral("The hardcoded water functions in this file are either unsupported or hella fucked up!\n");
 const QString kCancelQuestion = QStringLiteral("Are you sure you want to cancel?");
 const QString kNotAdjusted =
     QStringLiteral("Water will not spawn outside the original boundaries until waterpro.dat is adjusted.");

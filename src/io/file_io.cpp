@@ -312,7 +312,8 @@ FileResult Overwrite(FileOps& ops, const fs::path& target, std::span<const std::
     OpenFile file(ops.Open(PathToUtf8(target), native::kOpenToWriteExisting, 0));
     if (file.fd < 0) {
         const int error = errno != 0 ? errno : EIO;
-        if (error == ENOENT) return Failure(FileFailure::Missing, error, target, Describe("cannot write", target, error));
+        if (error == ENOENT)
+            return Failure(FileFailure::Missing, error, target, Describe("cannot write", target, error));
         return CannotOpenForWriting(target, error);
     }
     touched = true;
@@ -383,31 +384,22 @@ std::string PlainCause(const FileResult& result) {
     const fs::path parent = result.file.parent_path();
     const std::string folder = parent.empty() ? std::string(".") : PathToUtf8(parent);
     switch (result.failure) {
-        case FileFailure::None:
-            return {};
+        case FileFailure::None: return {};
         case FileFailure::CannotOpenForWriting:
             return "the file " + file +
                    " cannot be opened for writing: it is read-only, in use by a running program, or your user may "
                    "not change it";
-        case FileFailure::NotAFile:
-            return "there is a folder or something else than a file at " + file;
-        case FileFailure::Missing:
-            return "the file " + file + " is not there: it was removed or renamed";
-        case FileFailure::FolderMissing:
-            return "the folder " + folder + " does not exist";
-        case FileFailure::FolderRefuses:
-            return "the folder " + folder + " does not let your user create files in it";
-        case FileFailure::DiskFull:
-            return "there is no space left on the disk that holds " + file;
-        case FileFailure::ReadOnlyDisk:
-            return "the disk that holds " + file + " is read-only";
+        case FileFailure::NotAFile: return "there is a folder or something else than a file at " + file;
+        case FileFailure::Missing: return "the file " + file + " is not there: it was removed or renamed";
+        case FileFailure::FolderMissing: return "the folder " + folder + " does not exist";
+        case FileFailure::FolderRefuses: return "the folder " + folder + " does not let your user create files in it";
+        case FileFailure::DiskFull: return "there is no space left on the disk that holds " + file;
+        case FileFailure::ReadOnlyDisk: return "the disk that holds " + file + " is read-only";
         case FileFailure::ReadBackDiffers:
             return "the file " + file +
                    " did not hold what was written when it was read back: the disk or another program changed it";
-        case FileFailure::TooLarge:
-            return "the file " + file + " is too large to hold in memory";
-        case FileFailure::Other:
-            break;
+        case FileFailure::TooLarge: return "the file " + file + " is too large to hold in memory";
+        case FileFailure::Other: break;
     }
     if (result.errorNumber != 0) {
         return "the system reported an error for " + file + ": " + std::strerror(result.errorNumber);
@@ -418,7 +410,8 @@ std::string PlainCause(const FileResult& result) {
 std::string PlainCauseSentence(const FileResult& result) {
     std::string sentence = PlainCause(result);
     // Every cause begins with an ASCII word, never with a name.
-    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z') sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
+    if (!sentence.empty() && sentence[0] >= 'a' && sentence[0] <= 'z')
+        sentence[0] = static_cast<char>(sentence[0] - 'a' + 'A');
     return sentence + ".";
 }
 

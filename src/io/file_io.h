@@ -24,12 +24,12 @@ namespace quindle {
 class FileOps {
 public:
     virtual ~FileOps() = default;
-    virtual int Open(const std::string& path, int flags, int mode);  // like ::open
-    virtual long Read(int fd, void* data, std::size_t size);          // like ::read
-    virtual long Write(int fd, const void* data, std::size_t size);   // like ::write
-    virtual int Truncate(int fd, std::uint64_t length);               // like ::ftruncate
-    virtual int Sync(int fd);                                         // like ::fsync
-    virtual int Close(int fd);                                        // like ::close
+    virtual int Open(const std::string& path, int flags, int mode);      // like ::open
+    virtual long Read(int fd, void* data, std::size_t size);             // like ::read
+    virtual long Write(int fd, const void* data, std::size_t size);      // like ::write
+    virtual int Truncate(int fd, std::uint64_t length);                  // like ::ftruncate
+    virtual int Sync(int fd);                                            // like ::fsync
+    virtual int Close(int fd);                                           // like ::close
     virtual int Rename(const std::string& from, const std::string& to);  // like ::rename
 };
 
@@ -64,7 +64,7 @@ struct FileResult {
     FileFailure failure = FileFailure::None;
     int errorNumber = 0;  // the errno behind the failure, 0 when there was none (a read-back that differs)
     FileState state = FileState::Unchanged;
-    bool inPlace = false;  // written (or tried) in place, because no temporary file could serve
+    bool inPlace = false;        // written (or tried) in place, because no temporary file could serve
     std::filesystem::path file;  // the file the failure concerns (a link's target file); empty when ok
     explicit operator bool() const { return ok; }
 };

@@ -14,9 +14,7 @@ int FileOps::Open(const std::string& path, int flags, int mode) {
 
 long FileOps::Read(int fd, void* data, std::size_t size) { return static_cast<long>(::read(fd, data, size)); }
 
-long FileOps::Write(int fd, const void* data, std::size_t size) {
-    return static_cast<long>(::write(fd, data, size));
-}
+long FileOps::Write(int fd, const void* data, std::size_t size) { return static_cast<long>(::write(fd, data, size)); }
 
 int FileOps::Truncate(int fd, std::uint64_t length) { return ::ftruncate(fd, static_cast<off_t>(length)); }
 

@@ -31,34 +31,23 @@ int ErrnoFor(DWORD error) {
         case ERROR_PATH_NOT_FOUND:
         case ERROR_INVALID_DRIVE:
         case ERROR_BAD_NETPATH:
-        case ERROR_BAD_NET_NAME:
-            return ENOENT;
+        case ERROR_BAD_NET_NAME: return ENOENT;
         case ERROR_ACCESS_DENIED:
         case ERROR_SHARING_VIOLATION:  // the file is in use, e.g. the game is running
         case ERROR_LOCK_VIOLATION:
-        case ERROR_USER_MAPPED_FILE:
-            return EACCES;
-        case ERROR_WRITE_PROTECT:
-            return EROFS;
+        case ERROR_USER_MAPPED_FILE: return EACCES;
+        case ERROR_WRITE_PROTECT: return EROFS;
         case ERROR_FILE_EXISTS:
-        case ERROR_ALREADY_EXISTS:
-            return EEXIST;
+        case ERROR_ALREADY_EXISTS: return EEXIST;
         case ERROR_DISK_FULL:
-        case ERROR_HANDLE_DISK_FULL:
-            return ENOSPC;
-        case ERROR_NOT_SAME_DEVICE:
-            return EXDEV;
-        case ERROR_FILENAME_EXCED_RANGE:
-            return ENAMETOOLONG;
+        case ERROR_HANDLE_DISK_FULL: return ENOSPC;
+        case ERROR_NOT_SAME_DEVICE: return EXDEV;
+        case ERROR_FILENAME_EXCED_RANGE: return ENAMETOOLONG;
         case ERROR_INVALID_NAME:
-        case ERROR_DIRECTORY:
-            return EINVAL;
-        case ERROR_TOO_MANY_OPEN_FILES:
-            return EMFILE;
-        case ERROR_INVALID_HANDLE:
-            return EBADF;
-        default:
-            return EIO;
+        case ERROR_DIRECTORY: return EINVAL;
+        case ERROR_TOO_MANY_OPEN_FILES: return EMFILE;
+        case ERROR_INVALID_HANDLE: return EBADF;
+        default: return EIO;
     }
 }
 
@@ -108,8 +97,7 @@ int FileOps::Open(const std::string& path, int flags, int /*mode: Windows files 
     // opened for writing lets them read it only.
     const DWORD share = (access & GENERIC_WRITE) ? FILE_SHARE_READ | FILE_SHARE_DELETE
                                                  : FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE;
-    const HANDLE handle =
-        ::CreateFileW(wide.c_str(), access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
+    const HANDLE handle = ::CreateFileW(wide.c_str(), access, share, nullptr, creation, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE) return FailWith(::GetLastError());
     return Descriptor(handle, flags & (O_RDONLY | O_WRONLY | O_RDWR));
 }
@@ -164,8 +152,8 @@ int FileOps::Rename(const std::string& from, const std::string& to) {
     const std::wstring source = Wide(from);
     const std::wstring target = Wide(to);
     if (::GetFileAttributesW(target.c_str()) != INVALID_FILE_ATTRIBUTES) {
-        if (::ReplaceFileW(target.c_str(), source.c_str(), nullptr,
-                           REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr, nullptr)) {
+        if (::ReplaceFileW(target.c_str(), source.c_str(), nullptr, REPLACEFILE_IGNORE_MERGE_ERRORS, nullptr,
+                           nullptr)) {
             return 0;
         }
         // A target that is refused stays refused. Anything else (a file system that cannot

@@ -44,7 +44,8 @@ std::string LimitRow::RangeText() const {
 std::string LimitRow::HelpText() const { return std::string(meaning) + " (" + RangeText() + ")"; }
 
 std::span<const LimitRow> RowsOf(LimitGroup group) {
-    const auto first = std::find_if(kLimitTable.begin(), kLimitTable.end(), [&](const LimitRow& r) { return r.group == group; });
+    const auto first =
+        std::find_if(kLimitTable.begin(), kLimitTable.end(), [&](const LimitRow& r) { return r.group == group; });
     const auto last = std::find_if(first, kLimitTable.end(), [&](const LimitRow& r) { return r.group != group; });
     return {first, last};
 }

@@ -18,11 +18,24 @@ namespace quindle {
 
 // Every limit, in the order of kLimitTable's rows.
 enum class Limit : std::uint8_t {
-    North, South, East, West, Height,
-    Ide, Tobj, TwoDfx, Ids, Txds,
-    IplStatic, IplDynamic, DrawDistance,
+    North,
+    South,
+    East,
+    West,
+    Height,
+    Ide,
+    Tobj,
+    TwoDfx,
+    Ids,
+    Txds,
+    IplStatic,
+    IplDynamic,
+    DrawDistance,
     StreamingMb,
-    PtrNodes, EntryNodes, ColModels, ObjectNodes,
+    PtrNodes,
+    EntryNodes,
+    ColModels,
+    ObjectNodes,
 };
 inline constexpr std::size_t kLimitCount = 18;
 
@@ -58,13 +71,13 @@ enum class Outward { Larger, Smaller };
 struct LimitRow {
     Limit limit;
     LimitGroup group;
-    const char* object;   // the JSON object that holds the key, or nullptr for a top-level value
+    const char* object;  // the JSON object that holds the key, or nullptr for a top-level value
     const char* key;
-    const char* option;   // `quindle-cli set`
-    const char* control;  // the window's field (its object name)
-    const char* meaning;  // for help texts and reports
+    const char* option;                                     // `quindle-cli set`
+    const char* control;                                    // the window's field (its object name)
+    const char* meaning;                                    // for help texts and reports
     std::variant<Range<std::int32_t>, Range<float>> range;  // an integer or a float limit
-    double stock;         // the game's own value
+    double stock;                                           // the game's own value
     Outward outward;
 
     constexpr bool IsFloat() const { return std::holds_alternative<Range<float>>(range); }
@@ -93,29 +106,29 @@ using F = Range<float>;
 // checked in, and `show --json` prints them in. The lower end of a map, IPL, streaming or node
 // range is the game's own value.
 inline constexpr std::array<LimitRow, kLimitCount> kRows{{
-    {North, Bounds, "bounds", "north", "--north", "NorthBound", "north bound",
-     F{2000.0f, 1000000.0f}, 2000.0, Outward::Larger},
-    {South, Bounds, "bounds", "south", "--south", "SouthBound", "south bound",
-     F{-1000000.0f, -2000.0f}, -2000.0, Outward::Smaller},
-    {East, Bounds, "bounds", "east", "--east", "EastBound", "east bound",
-     F{1600.0f, 1000000.0f}, 1600.0, Outward::Larger},
-    {West, Bounds, "bounds", "west", "--west", "WestBound", "west bound",
-     F{-1000000.0f, -2400.0f}, -2400.0, Outward::Smaller},
-    {Height, Bounds, "bounds", "height", "--height", "HeightBound", "aircraft height limit",
-     F{80.0f, 80000.0f}, 80.0, Outward::Larger},
+    {North, Bounds, "bounds", "north", "--north", "NorthBound", "north bound", F{2000.0f, 1000000.0f}, 2000.0,
+     Outward::Larger},
+    {South, Bounds, "bounds", "south", "--south", "SouthBound", "south bound", F{-1000000.0f, -2000.0f}, -2000.0,
+     Outward::Smaller},
+    {East, Bounds, "bounds", "east", "--east", "EastBound", "east bound", F{1600.0f, 1000000.0f}, 1600.0,
+     Outward::Larger},
+    {West, Bounds, "bounds", "west", "--west", "WestBound", "west bound", F{-1000000.0f, -2400.0f}, -2400.0,
+     Outward::Smaller},
+    {Height, Bounds, "bounds", "height", "--height", "HeightBound", "aircraft height limit", F{80.0f, 80000.0f}, 80.0,
+     Outward::Larger},
     {Ide, Map, "map", "ide", "--ide", "IDEs", "IDE object definitions", I{3885, 32768}, 3885, Outward::Larger},
     {Tobj, Map, "map", "tobj", "--tobj", "Tobjs", "time objects", I{385, 32768}, 385, Outward::Larger},
     {TwoDfx, Map, "map", "2dfx", "--2dfx", "Obj2dfx", "2dfx objects", I{1210, 100000}, 1210, Outward::Larger},
     {Ids, Map, "map", "ids", "--ids", "IDs", "ID numbers", I{6500, 32768}, 6500, Outward::Larger},
     {Txds, Map, "map", "txds", "--txds", "TXDs", "TXD numbers", I{1385, 30000}, 1385, Outward::Larger},
-    {IplStatic, Ipl, "ipl", "static", "--ipl-static", "IPLStatic", "static IPL objects",
-     I{7000, kIntMax}, 7000, Outward::Larger},
-    {IplDynamic, Ipl, "ipl", "dynamic", "--ipl-dynamic", "IPLDynamic", "dynamic IPL objects",
-     I{2340, kIntMax}, 2340, Outward::Larger},
+    {IplStatic, Ipl, "ipl", "static", "--ipl-static", "IPLStatic", "static IPL objects", I{7000, kIntMax}, 7000,
+     Outward::Larger},
+    {IplDynamic, Ipl, "ipl", "dynamic", "--ipl-dynamic", "IPLDynamic", "dynamic IPL objects", I{2340, kIntMax}, 2340,
+     Outward::Larger},
     {DrawDistance, Ipl, "ipl", "draw_distance", "--draw-distance", "IPLDrawDistance", "draw distance of map objects",
      F{300.0f, 10000.0f}, 300.0, Outward::Larger},
-    {StreamingMb, Streaming, nullptr, "streaming_mb", "--streaming-mb", "StrMem", "streaming memory in MB",
-     I{45, 2048}, 45, Outward::Larger},
+    {StreamingMb, Streaming, nullptr, "streaming_mb", "--streaming-mb", "StrMem", "streaming memory in MB", I{45, 2048},
+     45, Outward::Larger},
     {PtrNodes, Nodes, "nodes", "ptr", "--ptr-nodes", "PtrNode", "pointer nodes", I{50000, kIntMax}, 50000,
      Outward::Larger},
     {EntryNodes, Nodes, "nodes", "entry", "--entry-nodes", "EntryNode", "entry info nodes", I{3200, kIntMax}, 3200,

@@ -3,10 +3,10 @@
 #include <array>
 #include <string>
 
+#include "patches/sites/sector_redirects.h"
 #include "pe/anchor_reads.h"
 #include "pe/byte_offsets.h"
 #include "pe/image_journal.h"
-#include "patches/sites/sector_redirects.h"
 
 namespace quindle {
 
@@ -53,8 +53,12 @@ float Store(Extended value) { return static_cast<float>(value); }
 
 std::array<std::uint8_t, 6> Instruction(const std::uint8_t (&opcode)[2], std::int32_t operand) {
     const auto a = static_cast<std::uint32_t>(operand);
-    return {opcode[0], opcode[1], static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
-            static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 24)};
+    return {opcode[0],
+            opcode[1],
+            static_cast<std::uint8_t>(a),
+            static_cast<std::uint8_t>(a >> 8),
+            static_cast<std::uint8_t>(a >> 16),
+            static_cast<std::uint8_t>(a >> 24)};
 }
 
 std::int32_t FindOrRefuse(const ExecutableImage& image, const Anchor& anchor, const char* name) {
@@ -84,8 +88,8 @@ void RewriteHits(ExecutableImage& image, ByteOffsets& index, const std::uint8_t 
         const HitRange range = pattern.ranges[static_cast<std::size_t>(r)];
         if (static_cast<std::size_t>(range.last) >= hits.size()) {
             throw Refusal("The boundaries cannot be updated: the executable holds " + std::to_string(hits.size()) +
-                          " grid instructions reading " + HexText(static_cast<std::uint32_t>(operand)) + ", fewer than the " +
-                          std::to_string(range.last + 1) + " expected. Nothing was changed.");
+                          " grid instructions reading " + HexText(static_cast<std::uint32_t>(operand)) +
+                          ", fewer than the " + std::to_string(range.last + 1) + " expected. Nothing was changed.");
         }
         for (int hit = range.first; hit <= range.last; ++hit) {
             const std::int32_t at = hits[static_cast<std::size_t>(hit)];
@@ -109,8 +113,7 @@ void WriteFloatNear(ExecutableImage& image, std::int32_t anchorOffset, std::int3
 
 Bounds SquareBounds(const Bounds& b) {
     Bounds squared = b;
-    const float difference =
-        Store((Extended{b.north} - Extended{b.south}) - (Extended{b.east} - Extended{b.west}));
+    const float difference = Store((Extended{b.north} - Extended{b.south}) - (Extended{b.east} - Extended{b.west}));
     const Extended half = Extended{difference} / 2;
     if (difference > 0) {
         squared.east = Store(Extended{b.east} + half);

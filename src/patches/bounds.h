@@ -10,7 +10,6 @@
 
 namespace quindle {
 
-
 // The one message for a boundary group with any value not a number or out of range; the
 // window and the command line show it alike.
 inline constexpr char kBoundsInvalidMessage[] =

@@ -190,8 +190,8 @@ void AddSearchCodeOperands(const ExecutableImage& image, const IdTable& table, L
 }
 
 // Where the table is and whether the stock sites add 8, from what the first telling site holds.
-void ReadBase(const ExecutableImage& image, const IdTable& table, const SearchCodeOverlay& overlay,
-              bool alreadyPatched, LocatedTable& located) {
+void ReadBase(const ExecutableImage& image, const IdTable& table, const SearchCodeOverlay& overlay, bool alreadyPatched,
+              LocatedTable& located) {
     const std::int32_t firstSite = table.tellingRows.front().site;
     const std::int32_t first = image.ToImageOffset(firstSite);
     if (std::int64_t{first} + 4 > image.GetImageSize()) throw InvalidOffsetAbort(firstSite);
@@ -217,8 +217,8 @@ LocatedTable LocateIdTable(const ExecutableImage& image, const IdTable& table, b
     located.groups.resize(table.groups.size());
     ReadBase(image, table, overlay, alreadyPatched, located);
 
-    const GroupsByDistance groups(table, static_cast<std::uint32_t>(located.base) +
-                                             static_cast<std::uint32_t>(located.shift));
+    const GroupsByDistance groups(table,
+                                  static_cast<std::uint32_t>(located.base) + static_cast<std::uint32_t>(located.shift));
     const auto add = [&](std::int32_t i, int group) { located.groups[static_cast<std::size_t>(group)].push_back(i); };
     // One pass over the plain bytes, around the positions that read the search code; those few
     // are read through it afterwards and put in their place.

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "pe/image.h"
 #include "patches/sites/map_limit_sites.h"
+#include "pe/image.h"
 
 namespace quindle {
 

@@ -11,8 +11,7 @@ std::int32_t DrawDistanceSecondAddress(const ExecutableImage& image) {
 }
 
 IplLimits ReadIplLimits(const ExecutableImage& image) {
-    return {image.ReadInt(kIplSiteA), image.ReadInt(kIplSiteB),
-            image.ReadFloat(DrawDistanceSecondAddress(image))};
+    return {image.ReadInt(kIplSiteA), image.ReadInt(kIplSiteB), image.ReadFloat(DrawDistanceSecondAddress(image))};
 }
 
 void WriteIplStatic(ExecutableImage& image, std::int32_t objects) { image.WriteInt(kIplSiteA, objects); }

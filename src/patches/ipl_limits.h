@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "pe/image.h"
 #include "patches/sites/ipl_limit_sites.h"
+#include "pe/image.h"
 
 namespace quindle {
 

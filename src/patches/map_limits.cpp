@@ -1,8 +1,8 @@
 // Where the image keeps the current map limits, and whether an earlier update moved the arrays.
 #include "patches/map_limits.h"
 
-#include "pe/anchor_reads.h"
 #include "limits/limit_table.h"
+#include "pe/anchor_reads.h"
 
 namespace quindle {
 
@@ -20,8 +20,9 @@ IdLimits ReadIdLimits(const ExecutableImage& image) {
 bool AlreadyPatched(const ExecutableImage& image) {
     const auto ide = ReadIntNearAnchor(image, image.FindAnchor(kObjectCountAnchor), kIdeCountAt);
     if (!ide) {
-        throw Refusal("The map limits cannot be updated: ObjectCountAnchor was not found in this executable. "
-                      "Nothing was changed.");
+        throw Refusal(
+            "The map limits cannot be updated: ObjectCountAnchor was not found in this executable. "
+            "Nothing was changed.");
     }
     return *ide != IntStockOf(Limit::Ide);
 }

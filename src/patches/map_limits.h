@@ -8,8 +8,8 @@
 #include <string_view>
 
 #include "limits/limit_table.h"
-#include "pe/image.h"
 #include "patches/sites/map_limit_sites.h"
+#include "pe/image.h"
 
 namespace quindle {
 
@@ -73,7 +73,7 @@ std::array<std::uint8_t, kIdSearchPatch.size()> IdSearchCodeFor(const Executable
 // transaction: a site that does not hold what the stock game holds (InvalidOffsetAbort naming
 // it), or a reference that cannot be located (Refusal), leaves the image as it was. Returns
 // the result of the last growth.
-bool PatchMapLimits(ExecutableImage& image, std::int32_t ide, std::int32_t tobj, std::int32_t twoDfx,
-                    std::int32_t id, std::int32_t txd);
+bool PatchMapLimits(ExecutableImage& image, std::int32_t ide, std::int32_t tobj, std::int32_t twoDfx, std::int32_t id,
+                    std::int32_t txd);
 
 }  // namespace quindle

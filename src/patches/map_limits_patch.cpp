@@ -3,10 +3,10 @@
 #include <stdexcept>
 #include <string>
 
-#include "patches/id_table_locator.h"
-#include "pe/image_journal.h"
 #include "limits/limit_table.h"
+#include "patches/id_table_locator.h"
 #include "patches/map_limits.h"
+#include "pe/image_journal.h"
 #include "pe/section_table.h"
 #include "text/text.h"
 
@@ -62,9 +62,11 @@ private:
         if (!alreadyPatched_) return;
         const std::int32_t earlierBase = image_.ReadInt(kIdePoolBaseSite);
         if (earlierBase <= kImageBase || earlierBase > image_.ImageEnd()) {
-            throw Refusal("The map limits cannot be updated: the executable was changed before, but the place of "
-                          "its object pools (" + HexText(static_cast<std::uint32_t>(earlierBase)) + " at " +
-                          HexText(kIdePoolBaseSite) + ") lies outside its memory. Nothing was changed.");
+            throw Refusal(
+                "The map limits cannot be updated: the executable was changed before, but the place of "
+                "its object pools (" +
+                HexText(static_cast<std::uint32_t>(earlierBase)) + " at " + HexText(kIdePoolBaseSite) +
+                ") lies outside its memory. Nothing was changed.");
         }
         Grow(-((image_.ImageEnd() - earlierBase) / kPageSize) * kPageSize);
     }
@@ -142,15 +144,15 @@ std::array<std::uint8_t, kIdSearchPatch.size()> IdSearchCodeFor(const Executable
         // Both ends in the opened variant's own addresses; the call counts from its end.
         const std::int32_t displacement = Plus(image.ShiftForVariant(call.target), -Plus(codeAt, call.End()));
         for (int k = 0; k < 4; ++k) {
-            code[static_cast<std::size_t>(call.displacementAt + k)] = static_cast<std::uint8_t>(
-                static_cast<std::uint32_t>(displacement) >> (8 * k));
+            code[static_cast<std::size_t>(call.displacementAt + k)] =
+                static_cast<std::uint8_t>(static_cast<std::uint32_t>(displacement) >> (8 * k));
         }
     }
     return code;
 }
 
-bool PatchMapLimits(ExecutableImage& image, std::int32_t ide, std::int32_t tobj, std::int32_t twoDfx,
-                    std::int32_t id, std::int32_t txd) {
+bool PatchMapLimits(ExecutableImage& image, std::int32_t ide, std::int32_t tobj, std::int32_t twoDfx, std::int32_t id,
+                    std::int32_t txd) {
     const MapLimitValues values{ide, tobj, twoDfx, id, txd};
     const std::array<std::int32_t, 5> counts{ide, tobj, twoDfx, id, txd};  // in the order of the group's rows
     const auto rows = RowsOf(LimitGroup::Map);

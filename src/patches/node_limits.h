@@ -4,9 +4,9 @@
 #include <array>
 #include <cstdint>
 
-#include "pe/image.h"
 #include "limits/limit_table.h"
 #include "patches/sites/node_limit_sites.h"
+#include "pe/image.h"
 
 namespace quindle {
 

@@ -7,9 +7,8 @@
 
 namespace quindle {
 
-// Runs the readers in order after checking the section table (Refusal); reading the section table sets the windows and adds
-// the page every open adds. Throws InvalidOffsetAbort when a fixed game address is
-// not in the image.
+// Runs the readers in order after checking the section table (Refusal); reading the section table sets the windows and
+// adds the page every open adds. Throws InvalidOffsetAbort when a fixed game address is not in the image.
 CurrentValues ReadCurrentValues(ExecutableImage& image);
 
 }  // namespace quindle

@@ -37,8 +37,9 @@ void PatchStreamingMemory(ExecutableImage& image, std::int32_t megabytes) {
     ApplyAsTransaction(image, [megabytes](ExecutableImage& copy) {
         const std::uint8_t opcode = copy.ReadByte(kStreamingPush);
         if (opcode != kPushImm8 && opcode != kPushImm32) {
-            throw Refusal("The streaming memory cannot be changed: this executable does not hold the push of the "
-                          "megabyte count. Nothing was changed.");
+            throw Refusal(
+                "The streaming memory cannot be changed: this executable does not hold the push of the "
+                "megabyte count. Nothing was changed.");
         }
         if (opcode == kPushImm8) WidenPush(copy);
         copy.WriteInt(kStreamingOperand, megabytes);

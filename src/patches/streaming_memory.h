@@ -5,8 +5,8 @@
 #include <array>
 #include <cstdint>
 
-#include "pe/image.h"
 #include "patches/sites/streaming_memory_sites.h"
+#include "pe/image.h"
 
 namespace quindle {
 

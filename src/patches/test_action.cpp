@@ -1,7 +1,7 @@
 #include "patches/test_action.h"
 
-#include "pe/image_journal.h"
 #include "patches/sites/test_action_sites.h"
+#include "pe/image_journal.h"
 
 namespace quindle {
 

@@ -5,7 +5,8 @@
 namespace quindle {
 
 WaterCode ReadWaterCode(const ExecutableImage& image) {
-    if (image.ReadByte(kWaterStockProbeB) == kWaterStockValue && image.ReadByte(kWaterStockProbeA) == kWaterStockValue) {
+    if (image.ReadByte(kWaterStockProbeB) == kWaterStockValue &&
+        image.ReadByte(kWaterStockProbeA) == kWaterStockValue) {
         return WaterCode::Unpatched;
     }
     return image.ReadByte(kWaterPatchedProbe) == 0 ? WaterCode::Patched : WaterCode::Unsupported;

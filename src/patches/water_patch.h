@@ -6,8 +6,8 @@
 #include <array>
 #include <cstdint>
 
-#include "pe/image.h"
 #include "patches/sites/water_patch_sites.h"
+#include "pe/image.h"
 
 namespace quindle {
 

@@ -10,8 +10,8 @@
 #include <limits>
 #include <system_error>
 
-#include "pe/byte_offsets.h"
 #include "io/file_io.h"
+#include "pe/byte_offsets.h"
 #include "pe/image_journal.h"
 #include "pe/variant_probes.h"
 
@@ -61,8 +61,7 @@ std::string SystemReason() { return std::generic_category().message(errno); }
 
 }  // namespace
 
-bool ExecutableImage::LoadImage(const std::filesystem::path& path, FileAccess access,
-                                std::string* why) {
+bool ExecutableImage::LoadImage(const std::filesystem::path& path, FileAccess access, std::string* why) {
     std::error_code ec;
     if (!std::filesystem::is_regular_file(path, ec)) {
         SetReason(why, ec ? ec.message() : "not a regular file");
@@ -127,11 +126,9 @@ bool ExecutableImage::ProbeIs(std::int32_t gameAddress, std::uint8_t value) cons
 Variant ExecutableImage::DetectVariant() const {
     if (!ProbeIs(kProbeAnyVariant.address, kProbeAnyVariant.value)) return Variant::Reference;
     if (ProbeIs(kProbeVariants12.address, kProbeVariants12.value)) {
-        return ProbeIs(kProbeVariant1.address, kProbeVariant1.value) ? Variant::Variant1
-                                                                      : Variant::Variant2;
+        return ProbeIs(kProbeVariant1.address, kProbeVariant1.value) ? Variant::Variant1 : Variant::Variant2;
     }
-    return ProbeIs(kProbeVariant3.address, kProbeVariant3.value) ? Variant::Variant3
-                                                                  : Variant::Variant4;
+    return ProbeIs(kProbeVariant3.address, kProbeVariant3.value) ? Variant::Variant3 : Variant::Variant4;
 }
 
 namespace {
@@ -189,20 +186,15 @@ std::size_t ExecutableImage::SpanAt(std::int32_t address, std::int32_t span) con
     return static_cast<std::size_t>(offset);
 }
 
-std::uint8_t ExecutableImage::ReadByte(std::int32_t address) const {
-    return data_[SpanAt(address, 1)];
-}
+std::uint8_t ExecutableImage::ReadByte(std::int32_t address) const { return data_[SpanAt(address, 1)]; }
 
 std::int32_t ExecutableImage::ReadInt(std::int32_t address) const {
     const std::size_t at = SpanAt(address, 4);
     return static_cast<std::int32_t>(std::uint32_t{data_[at]} | std::uint32_t{data_[at + 1]} << 8 |
-                                     std::uint32_t{data_[at + 2]} << 16 |
-                                     std::uint32_t{data_[at + 3]} << 24);
+                                     std::uint32_t{data_[at + 2]} << 16 | std::uint32_t{data_[at + 3]} << 24);
 }
 
-float ExecutableImage::ReadFloat(std::int32_t address) const {
-    return std::bit_cast<float>(ReadInt(address));
-}
+float ExecutableImage::ReadFloat(std::int32_t address) const { return std::bit_cast<float>(ReadInt(address)); }
 
 void ExecutableImage::WriteBytes(std::int32_t address, std::span<const std::uint8_t> bytes) {
     if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
@@ -211,23 +203,19 @@ void ExecutableImage::WriteBytes(std::int32_t address, std::span<const std::uint
     Store(SpanAt(address, static_cast<std::int32_t>(bytes.size())), bytes);
 }
 
-void ExecutableImage::WriteByte(std::int32_t address, std::uint8_t value) {
-    WriteBytes(address, std::span(&value, 1));
-}
+void ExecutableImage::WriteByte(std::int32_t address, std::uint8_t value) { WriteBytes(address, std::span(&value, 1)); }
 
 namespace {
 
 std::array<std::uint8_t, 4> LittleEndian(std::int32_t value) {
     const auto v = static_cast<std::uint32_t>(value);
-    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8),
-            static_cast<std::uint8_t>(v >> 16), static_cast<std::uint8_t>(v >> 24)};
+    return {static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(v >> 8), static_cast<std::uint8_t>(v >> 16),
+            static_cast<std::uint8_t>(v >> 24)};
 }
 
 }  // namespace
 
-void ExecutableImage::WriteInt(std::int32_t address, std::int32_t value) {
-    WriteBytes(address, LittleEndian(value));
-}
+void ExecutableImage::WriteInt(std::int32_t address, std::int32_t value) { WriteBytes(address, LittleEndian(value)); }
 
 void ExecutableImage::WriteFloat(std::int32_t address, float value) {
     WriteInt(address, std::bit_cast<std::int32_t>(value));
@@ -239,8 +227,7 @@ std::int32_t ExecutableImage::ReadIntAtOffset(std::int64_t offset) const {
     }
     const auto at = static_cast<std::size_t>(offset);
     return static_cast<std::int32_t>(std::uint32_t{data_[at]} | std::uint32_t{data_[at + 1]} << 8 |
-                                     std::uint32_t{data_[at + 2]} << 16 |
-                                     std::uint32_t{data_[at + 3]} << 24);
+                                     std::uint32_t{data_[at + 2]} << 16 | std::uint32_t{data_[at + 3]} << 24);
 }
 
 void ExecutableImage::WriteIntAtOffset(std::int64_t offset, std::int32_t value) {
@@ -339,15 +326,17 @@ void ScanWithMatchingRule(std::span<const std::uint8_t> image, std::span<const s
 
 // The whole image: memchr finds the candidates, so a pass runs at memory speed.
 template <typename OnHit>
-void ScanWithMatchingRule(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern,
-                          OnHit onHit) {
+void ScanWithMatchingRule(std::span<const std::uint8_t> image, std::span<const std::uint8_t> pattern, OnHit onHit) {
     if (pattern.empty()) return;
     const std::uint8_t* base = image.data();
     const std::size_t size = image.size();
-    ScanWithMatchingRule(image, pattern, [&](std::size_t pos) {
-        const void* found = std::memchr(base + pos, pattern[0], size - pos);
-        return found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - base) : size;
-    }, onHit);
+    ScanWithMatchingRule(
+        image, pattern,
+        [&](std::size_t pos) {
+            const void* found = std::memchr(base + pos, pattern[0], size - pos);
+            return found ? static_cast<std::size_t>(static_cast<const std::uint8_t*>(found) - base) : size;
+        },
+        onHit);
 }
 
 }  // namespace
@@ -400,17 +389,20 @@ std::vector<std::int32_t> FindAllBytes(const ExecutableImage& image, const ByteO
     const auto& offsets = index.offsets;
     auto candidate = offsets.begin();
     std::vector<std::int32_t> hits;
-    ScanWithMatchingRule(data, pattern, [&](std::size_t pos) {
-        // Offsets written over since the index was taken may no longer hold the byte.
-        while (candidate != offsets.end() &&
-               (static_cast<std::size_t>(*candidate) < pos || data[static_cast<std::size_t>(*candidate)] != index.value)) {
-            ++candidate;
-        }
-        return candidate == offsets.end() ? data.size() : static_cast<std::size_t>(*candidate);
-    }, [&](std::int32_t at) {
-        hits.push_back(at);
-        return true;
-    });
+    ScanWithMatchingRule(
+        data, pattern,
+        [&](std::size_t pos) {
+            // Offsets written over since the index was taken may no longer hold the byte.
+            while (candidate != offsets.end() && (static_cast<std::size_t>(*candidate) < pos ||
+                                                  data[static_cast<std::size_t>(*candidate)] != index.value)) {
+                ++candidate;
+            }
+            return candidate == offsets.end() ? data.size() : static_cast<std::size_t>(*candidate);
+        },
+        [&](std::int32_t at) {
+            hits.push_back(at);
+            return true;
+        });
     return hits;
 }
 

@@ -81,7 +81,8 @@ std::size_t ImageJournal::ChangedBytes() const {
         if (end > data.size()) continue;
         // The stretch as it was: its bytes now with each write's old bytes put back, latest
         // first, so that every byte ends with its value from before its first write.
-        before.assign(data.begin() + static_cast<std::ptrdiff_t>(begin), data.begin() + static_cast<std::ptrdiff_t>(end));
+        before.assign(data.begin() + static_cast<std::ptrdiff_t>(begin),
+                      data.begin() + static_cast<std::ptrdiff_t>(end));
         std::sort(stretch.begin(), stretch.end(), std::greater<>());
         for (const std::size_t w : stretch) {
             std::memcpy(before.data() + (writes_[w].at - begin), old_.data() + writes_[w].saved, writes_[w].length);

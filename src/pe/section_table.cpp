@@ -81,8 +81,8 @@ bool ReadSectionTable(ExecutableImage& image) {
     const std::int64_t last = walk.last;
     const std::int32_t lastAddress = image.ReadIntAtOffset(last + kVirtualAddress);
     const std::int32_t sizeOfImage = image.ReadIntAtOffset(kSizeOfImageOffset);
-    const auto expectedVirtualSize = static_cast<std::int32_t>(
-        static_cast<std::uint32_t>(sizeOfImage) - static_cast<std::uint32_t>(lastAddress));
+    const auto expectedVirtualSize =
+        static_cast<std::int32_t>(static_cast<std::uint32_t>(sizeOfImage) - static_cast<std::uint32_t>(lastAddress));
     if (image.ReadIntAtOffset(last + kVirtualSize) != expectedVirtualSize) {
         image.WriteIntAtOffset(last + kVirtualSize, expectedVirtualSize);
     }

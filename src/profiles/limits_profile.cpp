@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "io/file_io.h"
-#include "limits/limit_checks.h"
 #include "io/path_text.h"
+#include "limits/limit_checks.h"
 
 namespace quindle {
 
@@ -150,9 +150,9 @@ private:
         const double number = value.get<double>();
         if (value.is_number_float() && number != std::floor(number)) Fail(where + " is not a whole number");
         const bool fits = value.is_number_unsigned() ? value.get<std::uint64_t>() <= std::uint64_t{kIntMax}
-                        : value.is_number_integer()  ? value.get<std::int64_t>() >= -2147483648LL &&
-                                                          value.get<std::int64_t>() <= kIntMax
-                                                     : number >= -2147483648.0 && number <= 2147483647.0;
+                          : value.is_number_integer()
+                              ? value.get<std::int64_t>() >= -2147483648LL && value.get<std::int64_t>() <= kIntMax
+                              : number >= -2147483648.0 && number <= 2147483647.0;
         if (!fits) Fail(where + " is outside the 32-bit range");
         return std::to_string(value.is_number_float() ? static_cast<std::int64_t>(number) : value.get<std::int64_t>());
     }

@@ -14,9 +14,8 @@ namespace quindle {
 namespace {
 
 // Powers of ten that are exact doubles.
-constexpr std::array<double, 23> kExactPowers{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
-                                              1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
-                                              1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+constexpr std::array<double, 23> kExactPowers{1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                              1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 // Up to 15 digits the integer is exact, and so is the one division by a power of ten.
 constexpr int kMostPlainDigits = 15;
 // Decimals and significant digits the general routines work with.
@@ -41,7 +40,7 @@ bool ScaleByPowerOfTen(double value, int power, double& scaled) {
 bool DecimalExponent(double magnitude, int precision, int& exponent, double& scaled, bool& exactPower) {
     const auto bits = std::bit_cast<std::uint64_t>(magnitude);
     const int binary = static_cast<int>((bits >> 52) & 0x7FF) - 1023;  // magnitude in [2^binary, 2^(binary+1))
-    if (binary == -1023) return false;                                    // too small to matter here
+    if (binary == -1023) return false;                                 // too small to matter here
     exponent = ((binary * 1233) >> 12) + 1;  // floor(binary x log10 2) + 1, perhaps one off: see below
     const double low = kExactPowers[static_cast<std::size_t>(precision - 1)];
     const double high = kExactPowers[static_cast<std::size_t>(precision)];
@@ -52,7 +51,8 @@ bool DecimalExponent(double magnitude, int precision, int& exponent, double& sca
         } else if (scaled >= high) {
             ++exponent;
         } else {
-            exactPower = exponent >= 1 && exponent <= 23 && magnitude == kExactPowers[static_cast<std::size_t>(exponent - 1)];
+            exactPower =
+                exponent >= 1 && exponent <= 23 && magnitude == kExactPowers[static_cast<std::size_t>(exponent - 1)];
             return exactPower || (scaled >= low * (1 + kMargin) && scaled <= high * (1 - kMargin));
         }
     }
@@ -129,8 +129,8 @@ double ReadPlainFloat(std::string_view text, char decimalSeparator) {
     const auto decimals = separator ? static_cast<std::size_t>(end - separator - 1) : 0;
     // An integer needs no division (the game's coordinates are integers; a division is the
     // slowest step of the reading).
-    const double value = decimals == 0 ? static_cast<double>(mantissa)
-                                       : static_cast<double>(mantissa) / kExactPowers[decimals];
+    const double value =
+        decimals == 0 ? static_cast<double>(mantissa) : static_cast<double>(mantissa) / kExactPowers[decimals];
     return negative ? -value : value;
 }
 

@@ -4,8 +4,8 @@
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
 #include <system_error>
 #include <utility>
@@ -41,9 +41,8 @@ Decimal ToDecimal(double value, int precision, int decimals) {
 
     // to_chars, unlike printf, ignores the C locale, which the GUI toolkit sets.
     std::array<char, 64> buffer{};
-    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(),
-                                         std::fabs(value), std::chars_format::scientific,
-                                         kSourceDigits - 1);
+    const auto [end, ec] = std::to_chars(buffer.data(), buffer.data() + buffer.size(), std::fabs(value),
+                                         std::chars_format::scientific, kSourceDigits - 1);
     (void)ec;  // The buffer holds any double in this form.
     std::string digits;
     const char* p = buffer.data();
@@ -57,8 +56,8 @@ Decimal ToDecimal(double value, int precision, int decimals) {
     std::from_chars(exponentText, end, exponent10);
     int exponent = exponent10 + 1;
 
-    const std::int64_t keep = std::min<std::int64_t>(std::clamp(precision, 1, kSourceDigits),
-                                                     std::int64_t{exponent} + decimals);
+    const std::int64_t keep =
+        std::min<std::int64_t>(std::clamp(precision, 1, kSourceDigits), std::int64_t{exponent} + decimals);
     if (keep < 0) {
         result.negative = false;
         return result;
@@ -114,8 +113,7 @@ std::string PaddedExponent(int exponent, int minDigits) {
 
 // d1[.d2d3...]E[sign]exponent; `mantissaDigits` pads the mantissa with zeros when longer
 // than the stored digits, `alwaysSign` writes '+' for non-negative exponents.
-std::string Scientific(const Decimal& d, std::size_t mantissaDigits, bool alwaysSign,
-                       int exponentDigits, char sep) {
+std::string Scientific(const Decimal& d, std::size_t mantissaDigits, bool alwaysSign, int exponentDigits, char sep) {
     std::string text;
     if (d.negative) text.push_back('-');
     text.push_back(DigitAt(d, 0));
@@ -227,8 +225,7 @@ double StrToFloat(std::string_view text, char decimalSeparator) {
         std::string mantissa(intDigits);
         mantissa += fracDigits;
         const auto first = mantissa.find_first_not_of('0');
-        const std::int64_t leading =
-            static_cast<std::int64_t>(intDigits.size()) - static_cast<std::int64_t>(first) - 1;
+        const std::int64_t leading = static_cast<std::int64_t>(intDigits.size()) - static_cast<std::int64_t>(first) - 1;
         if (first != std::string::npos && leading + exponent >= 0) ThrowNotFloat(text);
         return negative ? -0.0 : 0.0;
     }
@@ -298,8 +295,7 @@ std::string FormatFloat(std::string_view format, double value, char decimalSepar
     return text;
 }
 
-std::string FloatToStrF(double value, FloatFormat format, int precision, int digits,
-                        char decimalSeparator) {
+std::string FloatToStrF(double value, FloatFormat format, int precision, int digits, char decimalSeparator) {
     if (!std::isfinite(value)) return NonFinite(value);
     precision = std::clamp(precision, 1, kSourceDigits);
 
@@ -307,8 +303,7 @@ std::string FloatToStrF(double value, FloatFormat format, int precision, int dig
         const Decimal d = ToDecimal(value, precision, kNoDecimalLimit);
         if (d.digits.empty()) return "0";
         if (d.exponent > precision || d.exponent < -3) {
-            return Scientific(d, d.digits.size(), false, std::clamp(digits, 0, 4),
-                              decimalSeparator);
+            return Scientific(d, d.digits.size(), false, std::clamp(digits, 0, 4), decimalSeparator);
         }
         std::string text;
         if (d.negative) text.push_back('-');
@@ -333,8 +328,7 @@ std::string FloatToStrF(double value, FloatFormat format, int precision, int dig
         // More integer digits than the precision holds: the scientific form, with
         // `digits` as the least number of exponent digits. `d` was rounded to
         // `precision` digits here, since the decimals lie beyond them.
-        return Scientific(d, static_cast<std::size_t>(precision), true,
-                          std::clamp(digits, 0, 4), decimalSeparator);
+        return Scientific(d, static_cast<std::size_t>(precision), true, std::clamp(digits, 0, 4), decimalSeparator);
     }
     std::string text;
     if (d.negative) text.push_back('-');

@@ -38,7 +38,6 @@ enum class FloatFormat { General, Fixed };
 // General: shortest form with `precision` significant digits, scientific with at
 // least `digits` exponent digits when the value does not fit (300.0 gives "300").
 // Fixed: rounded to `precision` significant digits, exactly `digits` decimals.
-std::string FloatToStrF(double value, FloatFormat format, int precision, int digits,
-                        char decimalSeparator);
+std::string FloatToStrF(double value, FloatFormat format, int precision, int digits, char decimalSeparator);
 
 }  // namespace quindle

@@ -32,7 +32,7 @@ protected:
 
     test::TempDir dir_;
     std::filesystem::path folder_ = dir_.path() / PathFromUtf8("Vice City \xC3\xA4\xC3\xB8");  // "Vice City äø"
-    std::string exe_ = Inside("gta-vc \xE6\x97\xA5\xE6\x9C\xAC.exe");                         // "gta-vc 日本.exe"
+    std::string exe_ = Inside("gta-vc \xE6\x97\xA5\xE6\x9C\xAC.exe");                          // "gta-vc 日本.exe"
     std::vector<std::uint8_t> stock_;
 };
 

@@ -2,8 +2,8 @@
 // (raising exactly what falls short, then nothing), and the exit codes of its faults.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <cctype>
+#include <filesystem>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -32,7 +32,8 @@ void WriteMod(const fs::path& folder) {
         .File("data/gta_vc.dat", "IDE DATA\\MAPS\\MOD.IDE\r\nIPL DATA\\MAPS\\MOD.IPL\r\n")
         .File("data/maps/mod.ide", "objs\n100, box, boxtxd, 1, 100, 0\n8000, tower, towertxd, 1, 300, 0\nend\n")
         .File("data/maps/mod.ipl",
-              "inst\n100, box, 0, 3000, -2600, 10, 1, 1, 1, 0, 0, 0, 1\n8000, tower, -100, 50, 5, 1, 1, 1, 0, 0, 0, 1\nend\n")
+              "inst\n100, box, 0, 3000, -2600, 10, 1, 1, 1, 0, 0, 0, 1\n8000, tower, -100, 50, 5, 1, 1, 1, 0, 0, 0, "
+              "1\nend\n")
         .File("data/object.dat", "box\n")
         .Directory("models/gta3.dir", {"generic.txd"});
 }
@@ -92,9 +93,9 @@ TEST(Needs, TheTableSaysWhatFallsShort) {
     test::WriteFileBytes(dir / "gta-vc.exe", test::BuildStockImage());
     const auto r = RunCli({"needs", dir.path().string()});
     ASSERT_EQ(r.exitCode, cli::kDone) << r.err;
-    for (const char* line : {"ID numbers                    8001      6500      6500      raise",
-                             "IDE object definitions        10        3885      3885      ok",
-                             "streaming memory in MB        -"}) {
+    for (const char* line :
+         {"ID numbers                    8001      6500      6500      raise",
+          "IDE object definitions        10        3885      3885      ok", "streaming memory in MB        -"}) {
         EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
     }
     EXPECT_NE(r.out.find("warnings:\n  data/default.dat: missing: read as empty\n"), std::string::npos) << r.out;
@@ -131,7 +132,8 @@ TEST(Needs, FaultsExitAsTheContractSaysAndWriteNoProfile) {
     const auto bad = run({});
     EXPECT_EQ(bad.exitCode, cli::kFileError);
     // The file as the folder holds it (as listed, where the system finds names in any letter case).
-    EXPECT_NE(Lowered(bad.err).find("mod.ide: line 2: the integer 99999999999 lies beyond 32 bits"), std::string::npos) << bad.err;
+    EXPECT_NE(Lowered(bad.err).find("mod.ide: line 2: the integer 99999999999 lies beyond 32 bits"), std::string::npos)
+        << bad.err;
     EXPECT_FALSE(fs::exists(profile));
 
     WriteMod(game);
@@ -150,19 +152,23 @@ TEST(Needs, FixedLimitsAndWarningsInTheTableAndTheJson) {
     for (int i = 0; i < 111; ++i) cars += std::to_string(300 + i) + ", car" + std::to_string(i) + ", cartxd\n";
     std::string ipl = "inst\n";
     for (int i = 0; i < 5; ++i) ipl += "4242, ghost, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1\n";
-    test::GameFolderBuilder(dir.path()).File("data/default.dat", "").File("data/maps/mod.ide", cars + "end\n").File("data/maps/mod.ipl", ipl);
+    test::GameFolderBuilder(dir.path())
+        .File("data/default.dat", "")
+        .File("data/maps/mod.ide", cars + "end\n")
+        .File("data/maps/mod.ipl", ipl);
 
     const auto table = RunCli({"needs", dir.path().string()});
     ASSERT_EQ(table.exitCode, cli::kDone) << table.err;
     std::string out = table.out;
     std::erase(out, '\r');
-    for (const char* line : {"fixed limit                   need      limit",
-                             "vehicle models                111       110       over: no setting raises it\n",
-                             "ped models                    0         130       ok\n",
-                             "  DATA\\MAPS\\MOD.IPL: line 2: ID 4242 is not defined here: the placement places nothing\n"
-                             "  DATA\\MAPS\\MOD.IPL: line 3: ID 4242 is not defined here: the placement places nothing\n"
-                             "  DATA\\MAPS\\MOD.IPL: line 4: ID 4242 is not defined here: the placement places nothing\n"
-                             "  and 2 more like it\n"}) {
+    for (const char* line :
+         {"fixed limit                   need      limit",
+          "vehicle models                111       110       over: no setting raises it\n",
+          "ped models                    0         130       ok\n",
+          "  DATA\\MAPS\\MOD.IPL: line 2: ID 4242 is not defined here: the placement places nothing\n"
+          "  DATA\\MAPS\\MOD.IPL: line 3: ID 4242 is not defined here: the placement places nothing\n"
+          "  DATA\\MAPS\\MOD.IPL: line 4: ID 4242 is not defined here: the placement places nothing\n"
+          "  and 2 more like it\n"}) {
         EXPECT_NE(out.find(line), std::string::npos) << line << "\n" << out;
     }
 
@@ -174,8 +180,8 @@ TEST(Needs, FixedLimitsAndWarningsInTheTableAndTheJson) {
     EXPECT_EQ(parsed["fixed"].size(), 8u);
     ASSERT_EQ(parsed["warnings"].size(), 5u);
     EXPECT_EQ(parsed["warnings"][4], (Json{{"file", "DATA\\MAPS\\MOD.IPL"},
-                                            {"line", 6},
-                                            {"text", "ID 4242 is not defined here: the placement places nothing"}}));
+                                           {"line", 6},
+                                           {"text", "ID 4242 is not defined here: the placement places nothing"}}));
     EXPECT_FALSE(parsed["profile"].contains("fixed"));
 }
 
@@ -185,7 +191,8 @@ TEST(Needs, AListedNameThatIsNoRegularFileExitsWithItsName) {
     test::TempDir dir;
     WriteMod(dir.path());
     const fs::path listed = dir / "data" / "maps" / "mod.ipl";
-    std::vector<std::pair<const char*, std::function<void()>>> kinds = {{"a folder", [&] { fs::create_directory(listed); }}};
+    std::vector<std::pair<const char*, std::function<void()>>> kinds = {
+        {"a folder", [&] { fs::create_directory(listed); }}};
 #ifndef _WIN32
     kinds.emplace_back("a pipe", [&] { ASSERT_EQ(::mkfifo(listed.c_str(), 0600), 0); });
     kinds.emplace_back("a 40 GB sparse file", [&] {

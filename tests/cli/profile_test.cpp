@@ -132,10 +132,12 @@ TEST_P(Profiles, AProfileWritesWhatTheSameOptionsWrite) {
         {"every value",
          {kEveryValue},
          {},
-         {"--north", "4000.25", "--south", "-4000.004", "--east", "3000", "--west", "-3000.1", "--height", "500",
-          "--ide", "10000", "--tobj", "1000", "--2dfx", "2000", "--ids", "20000", "--txds", "5000", "--ipl-static",
-          "9000", "--ipl-dynamic", "4000", "--draw-distance", "1234.5", "--streaming-mb", "256", "--ptr-nodes",
-          "60000", "--entry-nodes", "3300", "--col-models", "4500", "--object-nodes", "470"}},
+         {"--north",         "4000.25", "--south",        "-4000.004", "--east",         "3000",
+          "--west",          "-3000.1", "--height",       "500",       "--ide",          "10000",
+          "--tobj",          "1000",    "--2dfx",         "2000",      "--ids",          "20000",
+          "--txds",          "5000",    "--ipl-static",   "9000",      "--ipl-dynamic",  "4000",
+          "--draw-distance", "1234.5",  "--streaming-mb", "256",       "--ptr-nodes",    "60000",
+          "--entry-nodes",   "3300",    "--col-models",   "4500",      "--object-nodes", "470"}},
         {"whole numbers written as fractions or with exponents",
          {R"({"ipl": {"static": 8e3, "dynamic": 2500.0}, "streaming_mb": 1.28e2, "bounds": {"north": 5e3}})"},
          {},
@@ -177,10 +179,11 @@ TEST_P(Profiles, AProfileWritesWhatTheSameOptionsWrite) {
 TEST_P(Profiles, ShowJsonAppliedToAStockImageGivesThatImagesValues) {
     const std::string raised = File("raised.exe");
     WriteFileBytes(raised, stock_);
-    ASSERT_EQ(Set(raised, {"--north", "4000.25", "--south", "-3000", "--east", "5000", "--west", "-2500.5", "--height",
-                           "700", "--ide", "10000", "--tobj", "1000", "--2dfx", "2000", "--ids", "20000", "--txds",
-                           "5000", "--ipl-static", "9000", "--draw-distance", "1234.5", "--streaming-mb", "256",
-                           "--ptr-nodes", "60000", "--object-nodes", "470"})
+    ASSERT_EQ(Set(raised, {"--north",        "4000.25", "--south",      "-3000", "--east",          "5000",
+                           "--west",         "-2500.5", "--height",     "700",   "--ide",           "10000",
+                           "--tobj",         "1000",    "--2dfx",       "2000",  "--ids",           "20000",
+                           "--txds",         "5000",    "--ipl-static", "9000",  "--draw-distance", "1234.5",
+                           "--streaming-mb", "256",     "--ptr-nodes",  "60000", "--object-nodes",  "470"})
                   .code,
               cli::kDone);
     for (const std::string& source : {raised, exe_}) {
@@ -201,9 +204,9 @@ TEST_P(Profiles, RaiseOnlyGivesOneFileInEitherOrder) {
     // Raised before by hand beyond what the mods below need, in some values.
     const std::string start = File("raised.exe");
     WriteFileBytes(start, stock_);
-    ASSERT_EQ(Set(start, {"--ide", "9000", "--streaming-mb", "128", "--draw-distance", "800", "--ptr-nodes", "70000"})
-                  .code,
-              cli::kDone);
+    ASSERT_EQ(
+        Set(start, {"--ide", "9000", "--streaming-mb", "128", "--draw-distance", "800", "--ptr-nodes", "70000"}).code,
+        cli::kDone);
     const auto raised = ReadFileBytes(start);
 
     const std::string modA = R"({"bounds": {"north": 5000, "south": -3000, "west": -2500.5},
@@ -362,7 +365,9 @@ TEST_P(Profiles, RefusalsWriteNothing) {
         {R"({"streaming_mb": 64})", {"--raise-only", "--ide", "100"}, 1, {"One or more limits are invalid"}},
         // No value at all.
         {"{}", {}, 1, {"give at least one value"}},
-        {R"({"file": "gta-vc.exe", "bounds": null, "map": {"ide": null}})", {"--raise-only"}, 1,
+        {R"({"file": "gta-vc.exe", "bounds": null, "map": {"ide": null}})",
+         {"--raise-only"},
+         1,
          {"give at least one value"}},
         {nullptr, {}, 2, {"cannot read", "bad.json", "(--profile)"}},
         {nullptr, {"--profile", good}, 2, {"cannot read", "bad.json", "(--profile)"}},

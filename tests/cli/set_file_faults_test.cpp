@@ -157,16 +157,22 @@ TEST_F(SetFileFaults, MessagesNameTheCauseAndWhatTheFileHolds) {
     const std::string exe = exe_.string();
     const Case cases[] = {
         {"read-only", {{FailStep::Open, 1}}, "cannot be opened for writing", "nothing written"},
-        {"the temporary reads back changed", {{FailStep::Differs, 1}}, "did not hold what was written",
+        {"the temporary reads back changed",
+         {{FailStep::Differs, 1}},
+         "did not hold what was written",
          exe + " is unchanged"},
-        {"a rename across devices", {{FailStep::Rename, 1}}, "the system reported an error for " + exe,
+        {"a rename across devices",
+         {{FailStep::Rename, 1}},
+         "the system reported an error for " + exe,
          exe + " is unchanged"},
         {"in place, the disk is full",
-         {{FailStep::Create, 0}, {FailStep::Write, 1, 1000}}, "no space left on the disk that holds " + exe,
+         {{FailStep::Create, 0}, {FailStep::Write, 1, 1000}},
+         "no space left on the disk that holds " + exe,
          exe + " is unchanged"},
         {"in place, and writing back fails too",
          {{FailStep::Create, 0}, {FailStep::Write, 1, 1000}, {FailStep::Write, 2, 10}},
-         "no space left on the disk that holds " + exe, exe + " is damaged"},
+         "no space left on the disk that holds " + exe,
+         exe + " is damaged"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

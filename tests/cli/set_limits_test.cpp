@@ -16,8 +16,8 @@ namespace {
 
 using test::ImageBuilder;
 using test::ProcessResult;
-using test::RunCli;
 using test::ReadFileBytes;
+using test::RunCli;
 using test::WriteFileBytes;
 
 // The image as the open leaves it: what `set` starts from and saves with its changes.
@@ -46,9 +46,9 @@ TEST_P(CliSetLimitsInLayouts, EachGroupWritesWhatTheWindowWouldInEveryVariantAnd
     const Variant variant = GetParam().variant;
     const std::int32_t length = GetParam().length;
     Write(ImageBuilder({.variant = variant, .fileSize = length}));
-    const ProcessResult r = RunCli({"set", exe, "--ipl-static", "9000", "--ipl-dynamic", "4000",
-                                 "--draw-distance", "1234.5", "--streaming-mb", "64", "--ptr-nodes", "60000",
-                                 "--entry-nodes", "3300", "--col-models", "4500", "--object-nodes", "470"});
+    const ProcessResult r = RunCli({"set", exe, "--ipl-static", "9000", "--ipl-dynamic", "4000", "--draw-distance",
+                                    "1234.5", "--streaming-mb", "64", "--ptr-nodes", "60000", "--entry-nodes", "3300",
+                                    "--col-models", "4500", "--object-nodes", "470"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     auto expected = test::ExpectIplUpdate(builder, opened, 9000, 4000, 1234.5f);
     expected = test::ExpectStreamingUpdate(builder, expected, 64, true);
@@ -66,14 +66,15 @@ TEST_P(CliSetLimitsInLayouts, EachGroupWritesWhatTheWindowWouldInEveryVariantAnd
     EXPECT_EQ(json["nodes"], nlohmann::json::parse(R"({"ptr":60000,"entry":3300,"col":4500,"obj":470})"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, CliSetLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, CliSetLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths),
+                         test::LayoutName());
 
 // Options not given keep the values the executable holds; a second streaming update writes
 // only the two numbers.
 TEST_F(CliSetLimits, KeptValuesAndALaterStreamingUpdate) {
     Write(ImageBuilder({.variant = Variant::Variant3}));
-    ASSERT_EQ(RunCli({"set", exe, "--draw-distance", "10000", "--entry-nodes", "4e3", "--streaming-mb", "2048"}).exitCode,
-              0);
+    ASSERT_EQ(
+        RunCli({"set", exe, "--draw-distance", "10000", "--entry-nodes", "4e3", "--streaming-mb", "2048"}).exitCode, 0);
     auto expected = test::ExpectIplUpdate(builder, opened, 7000, 2340, 10000.0f);
     expected = test::ExpectStreamingUpdate(builder, expected, 2048, true);
     expected = test::ExpectNodeUpdate(builder, expected, {50000, 4000, 4400, 460});

@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli_fixture.h"
 #include "patches/map_limits.h"
 #include "patches/open_sequence.h"
-#include "cli_fixture.h"
 #include "support/image_builder.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -13,8 +13,8 @@ namespace quindle {
 namespace {
 
 using test::ProcessResult;
-using test::RunCli;
 using test::ReadFileBytes;
+using test::RunCli;
 using test::WriteFileBytes;
 
 // What the window would hold after opening `bytes` and updating the map limits, and by how much
@@ -61,7 +61,7 @@ TEST_F(CliSetMap, WritesWhatTheWindowWouldAndShowReadsItBack) {
 
 TEST_F(CliSetMap, BadValuesWriteNothing) {
     const std::vector<std::vector<std::string>> cases{
-        {"--ide", "3884"}, {"--tobj", "32769"}, {"--2dfx", "100001"}, {"--ids", "6499"},
+        {"--ide", "3884"},   {"--tobj", "32769"}, {"--2dfx", "100001"}, {"--ids", "6499"},
         {"--txds", "30001"}, {"--ide", "4000.5"}, {"--txds", "many"},
     };
     for (const auto& c : cases) {

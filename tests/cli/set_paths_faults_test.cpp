@@ -36,9 +36,9 @@ TEST(SetPathsFaults, EveryFailurePointLeavesPathsAndExecutableOrSaysWhatWasWritt
     const fs::path backup = dir / "paths.bak";
     const std::vector<std::uint8_t> stock = test::BuildStockImage();
     const std::vector<std::uint8_t> original(test::kSamplePaths.begin(), test::kSamplePaths.end());
-    const std::vector<std::string> args{exe.string(), "--north", "4000", "--south", "-4000", "--east", "3000",
-                                        "--west", "-3000", "--height", "500", "--fit-paths", paths.string(),
-                                        "--paths-backup", backup.string()};
+    const std::vector<std::string> args{exe.string(), "--north",     "4000",         "--south",        "-4000",
+                                        "--east",     "3000",        "--west",       "-3000",          "--height",
+                                        "500",        "--fit-paths", paths.string(), "--paths-backup", backup.string()};
     const auto reset = [&] {
         WriteFileBytes(exe, stock);
         WriteFileBytes(paths, original);

@@ -57,7 +57,8 @@ TEST(SetReport, EachGroupCountsTheBytesItChanged) {
     }
     const test::SetRun run = test::RunSet(DefaultFileOps(), all);
     ASSERT_EQ(run.code, 0) << run.err;
-    for (const std::string& line : expected) EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
+    for (const std::string& line : expected)
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << "\n" << run.out;
     EXPECT_NE(run.out.find(", image grown by "), std::string::npos);
 }
 

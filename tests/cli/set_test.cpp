@@ -2,9 +2,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include "cli_fixture.h"
 #include "patches/bounds.h"
 #include "patches/open_sequence.h"
-#include "cli_fixture.h"
 #include "support/image_builder.h"
 #include "support/run_process.h"
 #include "support/temp_dir.h"
@@ -13,8 +13,8 @@ namespace quindle {
 namespace {
 
 using test::ProcessResult;
-using test::RunCli;
 using test::ReadFileBytes;
+using test::RunCli;
 using test::WriteFileBytes;
 
 // What the window would hold after opening `bytes` and updating the boundaries.
@@ -31,8 +31,8 @@ protected:
 };
 
 TEST_F(CliSet, BoundsWriteExactlyWhatTheWindowWouldAndShowReadsThemBack) {
-    const ProcessResult r =
-        RunCli({"set", exe_, "--north", "4000", "--south", "-4000", "--east", "3000", "--west", "-3000", "--height", "500"});
+    const ProcessResult r = RunCli(
+        {"set", exe_, "--north", "4000", "--south", "-4000", "--east", "3000", "--west", "-3000", "--height", "500"});
     ASSERT_EQ(r.exitCode, 0) << r.err;
     const auto written = ReadFileBytes(exe_);
     EXPECT_EQ(written, BoundsUpdated(stock_, 4000, -4000, 3000, -3000, 500));
@@ -57,15 +57,17 @@ TEST_F(CliSet, BoundsWriteExactlyWhatTheWindowWouldAndShowReadsThemBack) {
 
     const ProcessResult show = RunCli({"show", exe_, "--json"});
     const auto json = nlohmann::json::parse(show.out);
-    EXPECT_EQ(json["bounds"], nlohmann::json::parse(
-        R"({"north":4000.0,"south":-4000.0,"east":4000.0,"west":-4000.0,"height":500.0})"));
+    EXPECT_EQ(json["bounds"],
+              nlohmann::json::parse(R"({"north":4000.0,"south":-4000.0,"east":4000.0,"west":-4000.0,"height":500.0})"));
     EXPECT_EQ(json["redirected"], true);
 }
 
 // Options not given keep the exact stored values, not the field's two-decimal text.
 TEST_F(CliSet, OtherValuesOfTheGroupAreKept) {
-    ASSERT_EQ(RunCli({"set", exe_, "--north", "2000.004", "--south=-2000.006", "--east", "1600",
-                   "--west", "-2400", "--height", "80"}).exitCode, 0);
+    ASSERT_EQ(RunCli({"set", exe_, "--north", "2000.004", "--south=-2000.006", "--east", "1600", "--west", "-2400",
+                      "--height", "80"})
+                  .exitCode,
+              0);
     const auto once = ReadFileBytes(exe_);
     ASSERT_EQ(RunCli({"set", exe_, "--height", "4e3"}).exitCode, 0);
     ExecutableImage image(once);

@@ -30,10 +30,9 @@ TEST_P(CliShowInLayouts, JsonOfEveryVariantAndLength) {
     EXPECT_EQ(json["variant"], VariantName(variant));
     EXPECT_EQ(json["size_variant"], length == kSizeVariantLength);
     EXPECT_EQ(json["redirected"], false);
-    EXPECT_EQ(json["bounds"], nlohmann::json::parse(
-        R"({"north":2000.0,"south":-2000.0,"east":1600.0,"west":-2400.0,"height":80.0})"));
-    EXPECT_EQ(json["map"], nlohmann::json::parse(
-        R"({"ide":3885,"tobj":385,"2dfx":1210,"ids":6500,"txds":1385})"));
+    EXPECT_EQ(json["bounds"],
+              nlohmann::json::parse(R"({"north":2000.0,"south":-2000.0,"east":1600.0,"west":-2400.0,"height":80.0})"));
+    EXPECT_EQ(json["map"], nlohmann::json::parse(R"({"ide":3885,"tobj":385,"2dfx":1210,"ids":6500,"txds":1385})"));
     EXPECT_EQ(json["ipl"], nlohmann::json::parse(R"({"static":7000,"dynamic":2340,"draw_distance":300.0})"));
     EXPECT_EQ(json["streaming_mb"], 45);
     EXPECT_EQ(json["nodes"], nlohmann::json::parse(R"({"ptr":50000,"entry":3200,"col":4400,"obj":460})"));

@@ -4,9 +4,9 @@
 #include <bit>
 #include <map>
 
-#include "patches/bounds.h"
 #include "io/file_io.h"
 #include "limits/limit_table.h"
+#include "patches/bounds.h"
 #include "patches/open_sequence.h"
 #include "patches/sites/sector_redirects.h"
 #include "support/image_builder.h"
@@ -47,8 +47,12 @@ std::vector<std::uint8_t> BytesAt(const ExecutableImage& image, std::int32_t off
 
 std::vector<std::uint8_t> Instruction(bool multiply, std::int32_t operand) {
     const auto a = static_cast<std::uint32_t>(operand);
-    return {0xD8, static_cast<std::uint8_t>(multiply ? 0x0D : 0x05), static_cast<std::uint8_t>(a),
-            static_cast<std::uint8_t>(a >> 8), static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 24)};
+    return {0xD8,
+            static_cast<std::uint8_t>(multiply ? 0x0D : 0x05),
+            static_cast<std::uint8_t>(a),
+            static_cast<std::uint8_t>(a >> 8),
+            static_cast<std::uint8_t>(a >> 16),
+            static_cast<std::uint8_t>(a >> 24)};
 }
 
 // Every value the update writes, read back at the builder's places.
@@ -60,10 +64,9 @@ struct Written {
 
 Written ReadWritten(const Opened& o) {
     Written w{};
-    const std::array<std::int32_t, 7> places{test::kBuiltInsetAnchor100, test::kBuiltBoundsAnchor,
-                                             test::kBuiltBoundsAnchor2,   test::kBuiltBoundsAnchor3,
-                                             test::kBuiltInsetAnchor10,   test::kBuiltInsetAnchor50,
-                                             test::kBuiltBoundsCodeAnchor};
+    const std::array<std::int32_t, 7> places{
+        test::kBuiltInsetAnchor100, test::kBuiltBoundsAnchor,  test::kBuiltBoundsAnchor2,   test::kBuiltBoundsAnchor3,
+        test::kBuiltInsetAnchor10,  test::kBuiltInsetAnchor50, test::kBuiltBoundsCodeAnchor};
     for (std::size_t i = 0; i < kBoundAnchorWrites.size(); ++i) {
         const AnchorWrites& group = kBoundAnchorWrites[i];
         for (std::size_t k = 0; k < group.count; ++k) {
@@ -111,7 +114,8 @@ TEST_P(WriteBoundsInLayouts, StockBoundsInEveryVariantAndLength) {
     EXPECT_TRUE(IsRedirected(o.image));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, WriteBoundsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, WriteBoundsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths),
+                         test::LayoutName());
 
 // The smaller extent is widened to the larger one, whichever it is; the grid follows.
 TEST(WriteBounds, SquaresTheWorld) {
@@ -175,7 +179,8 @@ ExpectedRedirect ExpectedAfterRedirect(bool sizeVariant) {
     const auto rewrite = [&](bool multiply, const RedirectPattern& p, std::int32_t to) {
         const auto hits = found(multiply, operand(p.operand));
         for (int r = 0; r < p.rangeCount; ++r) {
-            for (int h = p.ranges[static_cast<std::size_t>(r)].first; h <= p.ranges[static_cast<std::size_t>(r)].last; ++h) {
+            for (int h = p.ranges[static_cast<std::size_t>(r)].first; h <= p.ranges[static_cast<std::size_t>(r)].last;
+                 ++h) {
                 expected[hits.at(static_cast<std::size_t>(h))] = Instruction(multiply, operand(to));
                 ++writes;
             }
@@ -260,11 +265,27 @@ TEST(WriteBounds, ExamplesByteForByte) {
                 {test::kBuiltInsetAnchor10, {{24, w + 10}, {28, e - 10}, {32, s + 10}, {36, n - 10}}},
                 {test::kBuiltInsetAnchor50, {{16, e - 50}, {20, w + 50}, {24, n - 50}, {32, s + 50}}},
                 {test::kBuiltBoundsCodeAnchor,
-                 {{13, w}, {23, s}, {41, e}, {51, n}, {95, w}, {105, s}, {131, e}, {141, n}, {360, w}, {370, s},
-                  {388, e}, {398, n}}},
+                 {{13, w},
+                  {23, s},
+                  {41, e},
+                  {51, n},
+                  {95, w},
+                  {105, s},
+                  {131, e},
+                  {141, n},
+                  {360, w},
+                  {370, s},
+                  {388, e},
+                  {398, n}}},
                 {(length ? 0x691254 : 0x69124C) + 40,
-                 {{-40, std::bit_cast<float>(x.scaleBits)}, {-36, x.offsetX}, {-32, x.offsetY}, {232, w}, {236, e},
-                  {240, s}, {244, n}, {248, x.cell}}},
+                 {{-40, std::bit_cast<float>(x.scaleBits)},
+                  {-36, x.offsetX},
+                  {-32, x.offsetY},
+                  {232, w},
+                  {236, e},
+                  {240, s},
+                  {244, n},
+                  {248, x.cell}}},
                 {test::kBuiltHeightAnchor, {{8, x.height}}},
             };
             for (const auto& [anchor, writes] : sites) {
@@ -321,8 +342,9 @@ TEST(RedirectSectorConstants, InstructionCountsAtLiteralAddresses) {
 TEST(RedirectSectorConstants, SizeVariantOperands) {
     Opened o = Open(Variant::Reference, kSizeVariantLength);
     const auto layout = GridInstructionLayout(true);
-    EXPECT_TRUE(std::any_of(layout.begin(), layout.end(), [](const auto& g) { return g.operand == 0x68F668 && g.multiply; }))
-        << "row 7's multiply is searched as D8 0D 68 F6 68 00";
+    EXPECT_TRUE(std::any_of(layout.begin(), layout.end(), [](const auto& g) {
+        return g.operand == 0x68F668 && g.multiply;
+    })) << "row 7's multiply is searched as D8 0D 68 F6 68 00";
     WriteBounds(o.image, 2000, -2000, 1600, -2400, 80);
     EXPECT_GT(o.image.FindAllBytes(Instruction(true, 0x691254)).size(), 300u / 2);
     EXPECT_FALSE(o.image.FindAllBytes(Instruction(false, 0x691258)).empty());
@@ -404,16 +426,16 @@ TEST(BoundRanges, EdgesAndRounding) {
         bool accepted;
     };
     const Case cases[] = {
-        {"2000", FloatRangeOf(Limit::North), true},        {"1000000", FloatRangeOf(Limit::North), true},
-        {"1000000.01", FloatRangeOf(Limit::North), true},  {"1000000.1", FloatRangeOf(Limit::North), false},
-        {"1999.99", FloatRangeOf(Limit::North), false},    {"-2000", FloatRangeOf(Limit::South), true},
-        {"-1000000", FloatRangeOf(Limit::South), true},    {"-1999", FloatRangeOf(Limit::South), false},
-        {"1600", FloatRangeOf(Limit::East), true},         {"1599.99", FloatRangeOf(Limit::East), false},
-        {"-2400", FloatRangeOf(Limit::West), true},        {"-1000000.1", FloatRangeOf(Limit::West), false},
-        {"80", FloatRangeOf(Limit::Height), true},         {"80000", FloatRangeOf(Limit::Height), true},
-        {"80000.01", FloatRangeOf(Limit::Height), false},  {"79.999", FloatRangeOf(Limit::Height), false},
-        {"", FloatRangeOf(Limit::North), false},           {"north", FloatRangeOf(Limit::North), false},
-        {"4e3", FloatRangeOf(Limit::North), true},         {"1e300", FloatRangeOf(Limit::North), false},
+        {"2000", FloatRangeOf(Limit::North), true},       {"1000000", FloatRangeOf(Limit::North), true},
+        {"1000000.01", FloatRangeOf(Limit::North), true}, {"1000000.1", FloatRangeOf(Limit::North), false},
+        {"1999.99", FloatRangeOf(Limit::North), false},   {"-2000", FloatRangeOf(Limit::South), true},
+        {"-1000000", FloatRangeOf(Limit::South), true},   {"-1999", FloatRangeOf(Limit::South), false},
+        {"1600", FloatRangeOf(Limit::East), true},        {"1599.99", FloatRangeOf(Limit::East), false},
+        {"-2400", FloatRangeOf(Limit::West), true},       {"-1000000.1", FloatRangeOf(Limit::West), false},
+        {"80", FloatRangeOf(Limit::Height), true},        {"80000", FloatRangeOf(Limit::Height), true},
+        {"80000.01", FloatRangeOf(Limit::Height), false}, {"79.999", FloatRangeOf(Limit::Height), false},
+        {"", FloatRangeOf(Limit::North), false},          {"north", FloatRangeOf(Limit::North), false},
+        {"4e3", FloatRangeOf(Limit::North), true},        {"1e300", FloatRangeOf(Limit::North), false},
     };
     for (const Case& c : cases) {
         bool accepted = true;

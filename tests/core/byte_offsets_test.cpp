@@ -25,8 +25,7 @@ TEST(ByteOffsets, AgreeWithTheByteByByteRuleAcrossWrites) {
             std::vector<std::uint8_t> pattern(1 + random() % 6);
             for (auto& b : pattern) b = symbol();
             pattern[0] = 0x40;
-            ASSERT_EQ(FindAllBytes(image, index, pattern),
-                      test::FindAllBytesByteByByte(image.ImageData(), pattern))
+            ASSERT_EQ(FindAllBytes(image, index, pattern), test::FindAllBytesByteByByte(image.ImageData(), pattern))
                 << "round " << round << " search " << search;
 
             std::vector<std::uint8_t> written(1 + random() % 6);

@@ -19,8 +19,8 @@
 #include <stdexcept>
 
 #include "io/file_io.h"
-#include "pe/image.h"
 #include "io/windows_api.h"
+#include "pe/image.h"
 #include "support/failing_file_ops.h"
 #include "support/real_faults.h"
 #include "support/temp_dir.h"
@@ -112,7 +112,11 @@ TEST(WriteWholeFile, EachFailureEndsInOneVersionAndNamesItsCause) {
         FileFailure failure;
     };
     const Case cases[] = {
-        {"the target cannot be opened for writing", {FailStep::Open, 1}, false, false, FileFailure::CannotOpenForWriting},
+        {"the target cannot be opened for writing",
+         {FailStep::Open, 1},
+         false,
+         false,
+         FileFailure::CannotOpenForWriting},
         {"no temporary file can be made", kNoTemporary, true, true, FileFailure::None},
         {"the disk fills up with the temporary", {FailStep::Write, 1, 40000}, true, true, FileFailure::None},
         {"a short write, then the disk is full", {FailStep::Write, 1, 5000, 777}, true, true, FileFailure::None},
@@ -434,8 +438,8 @@ TEST(ReadWholeFile, ReadsEveryByteOrReportsWhy) {
     EXPECT_EQ(bytes, kOld);
     // The buffer is read into again, over what it held: nothing of a longer file stays behind,
     // and a longer file grows it.
-    for (const std::vector<std::uint8_t>& other : {std::vector<std::uint8_t>(kOld.begin(), kOld.end() - 1),
-                                                   std::vector<std::uint8_t>{}, kNew}) {
+    for (const std::vector<std::uint8_t>& other :
+         {std::vector<std::uint8_t>(kOld.begin(), kOld.end() - 1), std::vector<std::uint8_t>{}, kNew}) {
         WriteFileBytes(dir / "other", other);
         bytes = kOld;
         ASSERT_TRUE(ReadWholeFile(dir / "other", bytes));
@@ -458,9 +462,9 @@ TEST(ReadWholeFile, FilesAroundTheBigPageSizesAreReadExactly) {
     TempDir dir;
     const fs::path path = dir / "gta-vc.exe";
     std::vector<std::uint8_t> reused;
-    for (const std::size_t size : {kBig / 2 - 2, kBig / 2 - 1, kBig / 2, std::size_t{1171556}, kBig - 25, kBig - 24,
-                                   kBig, kBig + 1, 2 * kBig - 24, 2 * kBig - 23, std::size_t{4395008}, kBig - 1,
-                                   kBig / 2 - 1}) {
+    for (const std::size_t size :
+         {kBig / 2 - 2, kBig / 2 - 1, kBig / 2, std::size_t{1171556}, kBig - 25, kBig - 24, kBig, kBig + 1,
+          2 * kBig - 24, 2 * kBig - 23, std::size_t{4395008}, kBig - 1, kBig / 2 - 1}) {
         SCOPED_TRACE(size);
         const auto bytes = Pattern(size, static_cast<std::uint8_t>(size));
         WriteFileBytes(path, bytes);
@@ -516,8 +520,7 @@ TEST(ReadWholeFile, AFileThatGrowsPastTheLimitWhileReadIsRefused) {
     ASSERT_GT(bytes.size(), 100u);
 
     const FileResult refused = ReadWholeFile(status, bytes, 100);
-    EXPECT_EQ(refused.error,
-              "cannot read /proc/self/status: it is too large to hold in memory (at least 101 bytes)");
+    EXPECT_EQ(refused.error, "cannot read /proc/self/status: it is too large to hold in memory (at least 101 bytes)");
     EXPECT_EQ(refused.failure, FileFailure::TooLarge);
     EXPECT_TRUE(bytes.empty());
 }
@@ -635,8 +638,8 @@ TEST(ReadWholeFile, AFileTooLargeForMemoryIsAnErrorNotAnException) {
 TEST(ReadWholeFile, NeverReadsADeviceOrAPipe) {
     TempDir dir;
     const std::wstring pipe = L"\\\\.\\pipe\\quindle-test-" + std::to_wstring(::GetCurrentProcessId());
-    const HANDLE server = ::CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096,
-                                             4096, 0, nullptr);
+    const HANDLE server =
+        ::CreateNamedPipeW(pipe.c_str(), PIPE_ACCESS_DUPLEX, PIPE_TYPE_BYTE | PIPE_WAIT, 1, 4096, 4096, 0, nullptr);
     ASSERT_NE(server, INVALID_HANDLE_VALUE);
     for (const fs::path& path : {fs::path("NUL"), dir / "NUL", fs::path(pipe)}) {
         SCOPED_TRACE(path.string());

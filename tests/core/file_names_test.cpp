@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "io/file_io.h"
-#include "pe/image.h"
 #include "io/path_text.h"
 #include "io/windows_api.h"
+#include "pe/image.h"
 #include "support/failing_file_ops.h"
 #include "support/temp_dir.h"
 
@@ -35,9 +35,10 @@ std::set<std::string> Names(const fs::path& folder) {
 
 TEST(FileNames, NonAsciiNamesAreWrittenReadCopiedAndLoadedUnderTheirOwnName) {
     TempDir dir;
-    const std::string folderName = "Spiele \xC3\xA4\xC3\xB6\xC3\xBC";                       // "Spiele äöü"
-    const std::string exeName = "gta-vc \xE6\x97\xA5\xE6\x9C\xAC.exe";                       // "gta-vc 日本.exe"
-    const std::string backupName = "\xCE\xB1\xCE\xBD\xCF\x84\xCE\xAF\xCE\xB3\xCF\x81\xCE\xB1\xCF\x86\xCE\xBF.bak";  // Greek
+    const std::string folderName = "Spiele \xC3\xA4\xC3\xB6\xC3\xBC";   // "Spiele äöü"
+    const std::string exeName = "gta-vc \xE6\x97\xA5\xE6\x9C\xAC.exe";  // "gta-vc 日本.exe"
+    const std::string backupName =
+        "\xCE\xB1\xCE\xBD\xCF\x84\xCE\xAF\xCE\xB3\xCF\x81\xCE\xB1\xCF\x86\xCE\xBF.bak";  // Greek
     const fs::path folder = dir.path() / PathFromUtf8(folderName);
     fs::create_directory(folder);
     const fs::path exe = folder / PathFromUtf8(exeName);

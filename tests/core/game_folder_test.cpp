@@ -98,8 +98,10 @@ TEST(LoadLists, KeywordsAreUpperCasePrefixesAndAPathIsTheRestOfItsLine) {
         {"a path holds spaces, and commas read as spaces", "IDE data/my mod,x.ide\n", 9, 9, 0, 0, 0},
         {"EXIT ends the list", "IDE data/a.ide\nEXIT\nIDE data/none.ide\n", 9, 9, 0, 0, 0},
         {"TEXDICTION takes no slot", "TEXDICTION models/generic/vehicle.txd\nIDE data/a.ide\n", 9, 9, 0, 0, 0},
-        {"lines read past", "IMAGEPATH x\nCOLFILE 0 x\nMODELFILE x\nHIERFILE x\nSPLASH x\nMAPZONE x\nLOADSOMETHING x\n# IDE data/none.ide\n", 8, 8,
-         0, 1, 0},
+        {"lines read past",
+         "IMAGEPATH x\nCOLFILE 0 x\nMODELFILE x\nHIERFILE x\nSPLASH x\nMAPZONE x\nLOADSOMETHING x\n# IDE "
+         "data/none.ide\n",
+         8, 8, 0, 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -131,15 +133,16 @@ TEST(LoadLists, ObjectDatAndArchivesAreReadAtEachListsFirstIplLine) {
         std::int64_t extraModels;
         std::size_t neverRead;
     } cases[] = {
-        {"definitions after the first IPL line are not dynamic",
-         "", "IDE data/a.ide\nIPL data/a.ipl\nIDE data/b.ide\nIPL data/b.ipl\n", 1, 1, 8 + 2 + 1, 1, 0},
-        {"all definitions first", "", "IDE data/a.ide\nIDE data/b.ide\nIPL data/a.ipl\nIPL data/b.ipl\n", 2, 0, 8 + 2 + 1, 0, 0},
+        {"definitions after the first IPL line are not dynamic", "",
+         "IDE data/a.ide\nIPL data/a.ipl\nIDE data/b.ide\nIPL data/b.ipl\n", 1, 1, 8 + 2 + 1, 1, 0},
+        {"all definitions first", "", "IDE data/a.ide\nIDE data/b.ide\nIPL data/a.ipl\nIPL data/b.ipl\n", 2, 0,
+         8 + 2 + 1, 0, 0},
         {"each list reads them at its own first IPL line", "IDE data/a.ide\nIPL data/a.ipl\n",
          "IDE data/b.ide\nIPL data/b.ipl\n", 2, 0, 8 + 2 + 1, 1, 0},
         {"an archive added before the first IPL line is read", "",
          "CDIMAGE models/early.img\nIDE data/a.ide\nIPL data/a.ipl\n", 1, 0, 8 + 1 + 1 + 1, 1, 0},
-        {"an archive added after it never is", "", "IDE data/a.ide\nIPL data/a.ipl\nCDIMAGE models/late.img\n", 1, 0, 8 + 1 + 1, 1,
-         1},
+        {"an archive added after it never is", "", "IDE data/a.ide\nIPL data/a.ipl\nCDIMAGE models/late.img\n", 1, 0,
+         8 + 1 + 1, 1, 1},
         {"no IPL line: nothing read", "", "IDE data/a.ide\n", 0, 0, 8 + 1, 0, 1},
     };
     for (const auto& c : cases) {
@@ -160,7 +163,8 @@ TEST(LoadLists, AMissingDefaultDatOrObjectDatIsReadAsEmpty) {
     test::FilesInMemory files({{"data/gta_vc.dat", "IPL data/a.ipl\n"}, {"data/a.ipl", ""}, {"models/gta3.dir", ""}});
     const FolderNeeds needs = ReadGameFolder(files);
     EXPECT_EQ(WarningsOf(needs, WarningKind::MissingFile),
-              (std::vector<std::string>{"data/default.dat: missing: read as empty", "data/object.dat: missing: read as empty"}));
+              (std::vector<std::string>{"data/default.dat: missing: read as empty",
+                                        "data/object.dat: missing: read as empty"}));
 }
 
 // --- IDE files
@@ -173,7 +177,8 @@ TEST(IdeFiles, SectionsByTheirFirstBytesAndEntriesAsTheGameKeepsThem) {
         std::size_t dropped, ignored;
     } cases[] = {
         {"a header with a comment after it", "objs # map objects\n100, a, t, 0\nend\n", 9, 0, 0, 248, 9, 0, 0},
-        {"a stray second end swallows nothing", "objs\n100 a t 0\nend\nend\ntobj\n101 b t 0 1 2\nend\n", 9, 1, 0, 248, 9, 0, 1},
+        {"a stray second end swallows nothing", "objs\n100 a t 0\nend\nend\ntobj\n101 b t 0 1 2\nend\n", 9, 1, 0, 248,
+         9, 0, 1},
         {"four bytes start a section, three end it", "objsfoo\n100 a t 0\nendx\n101 b t 0\n", 9, 0, 0, 248, 9, 0, 1},
         {"headers are lower case", "OBJS\n100 a t 0\nend\n", 8, 0, 0, 248, 8, 0, 3},
         {"blanks before a header", " \tobjs\n100 a t 0\nend\n", 9, 0, 0, 248, 9, 0, 0},
@@ -200,8 +205,9 @@ TEST(IdeFiles, SectionsByTheirFirstBytesAndEntriesAsTheGameKeepsThem) {
 TEST(IdeFiles, ModelsOfFixedLimitsCountAndTheirShortEntriesAreLeftOut) {
     const FolderNeeds needs = ReadFolder(
         {{"data/gta_vc.dat", "IDE data/a.ide\n"},
-         {"data/a.ide", "weap\n258 colt45 colt45\nend\nhier\n300 cut cuttxd\n301 x\nend\ncars\n130 car cartxd 0\n131 car2 cartxd\n"
-                        "end\npeds\n1 ped pedtxd\nend\n"}});
+         {"data/a.ide",
+          "weap\n258 colt45 colt45\nend\nhier\n300 cut cuttxd\n301 x\nend\ncars\n130 car cartxd 0\n131 car2 cartxd\n"
+          "end\npeds\n1 ped pedtxd\nend\n"}});
     EXPECT_EQ(needs.Fixed(FixedLimit::Weapons), 1);
     EXPECT_EQ(needs.Fixed(FixedLimit::Hier), 1);
     EXPECT_EQ(needs.Fixed(FixedLimit::Cars), 2);
@@ -230,9 +236,10 @@ TEST(IdeFiles, AnIdDefinedAgainCountsTwiceAndTheLaterDefinitionHolds) {
         EXPECT_EQ(Need(needs, "ipl.dynamic"), dynamics);
         EXPECT_EQ(Need(needs, "ipl.static"), 1 - dynamics);
         EXPECT_EQ(WarningsOf(needs, WarningKind::DefinedAgain),
-                  (std::vector<std::string>{
-                      "data/a.ide: line 3: ID 240 is defined again (one of the game's own objects): this definition counts from here on",
-                      "data/b.ide: line 2: ID 100 is defined again (defined before at data/a.ide: line 2): this definition counts from here on"}));
+                  (std::vector<std::string>{"data/a.ide: line 3: ID 240 is defined again (one of the game's own "
+                                            "objects): this definition counts from here on",
+                                            "data/b.ide: line 2: ID 100 is defined again (defined before at "
+                                            "data/a.ide: line 2): this definition counts from here on"}));
     }
 }
 
@@ -297,10 +304,11 @@ TEST(ObjectDat, EntriesUntilTheFirstStarAnywhere) {
 }
 
 TEST(ObjectDat, ANameMakesTheLowestIdWithItDynamic) {
-    const FolderNeeds needs = ReadFolder({{"data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n"},
-                                          {"data/a.ide", "objs\n100 box t 0\n50 box t 0\nend\n"},
-                                          {"data/a.ipl", "inst\n" + Inst(100, "box") + Inst(50, "box") + Inst(50, "box")},
-                                          {"data/object.dat", "box\n"}});
+    const FolderNeeds needs =
+        ReadFolder({{"data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n"},
+                    {"data/a.ide", "objs\n100 box t 0\n50 box t 0\nend\n"},
+                    {"data/a.ipl", "inst\n" + Inst(100, "box") + Inst(50, "box") + Inst(50, "box")},
+                    {"data/object.dat", "box\n"}});
     EXPECT_EQ(Need(needs, "ipl.dynamic"), 2);
     EXPECT_EQ(Need(needs, "ipl.static"), 1);
 }
@@ -317,7 +325,10 @@ TEST(ArchiveDirectories, EntryNamesAsTheGameReadsThem) {
         {"TXD names in any letter case, once each", {"a.txd", "A.TXD", "b.Txd", "generic.txd"}, 10, 1, 0},
         {"no dot, a name cut at its first dot, a kind as a prefix", {"a", "a.b.txd", "c.txdx", "d.ifp"}, 9, 1, 0},
         {"23 bytes read, a dot past the 21st byte skipped",
-         {"0123456789012345678.txd", "01234567890123456789.txd", "012345678901234567890.txd"}, 9, 1, 0},
+         {"0123456789012345678.txd", "01234567890123456789.txd", "012345678901234567890.txd"},
+         9,
+         1,
+         0},
         {"a NUL ends the name", {std::string("a\0b.txd", 7)}, 8, 1, 0},
         {"collision slots, generic held from the start", {"x.col", "X.COL", "generic.col"}, 8, 2, 0},
         {"models without a definition, each entry", {"m.dff", "M.DFF", "u.dff", "u.dff"}, 8, 1, 2},
@@ -339,7 +350,8 @@ TEST(ArchiveDirectories, EveryCdimageLineIsAnArchive) {
     std::string list;
     for (int i = 0; i < 8; ++i) list += "CDIMAGE models/mod" + std::to_string(i) + ".img\n";
     Files files{{"data/gta_vc.dat", list + "IPL data/a.ipl\n"}, {"data/a.ipl", ""}};
-    for (int i = 0; i < 8; ++i) files["models/mod" + std::to_string(i) + ".dir"] = DirectoryBytes({"t" + std::to_string(i) + ".txd"});
+    for (int i = 0; i < 8; ++i)
+        files["models/mod" + std::to_string(i) + ".dir"] = DirectoryBytes({"t" + std::to_string(i) + ".txd"});
     const FolderNeeds needs = ReadFolder(files);
     EXPECT_EQ(needs.Fixed(FixedLimit::Archives), 9);
     EXPECT_EQ(needs.counts.archives, 9);
@@ -358,19 +370,49 @@ TEST(IplFiles, PlacementsInEitherFormAndTheBoundsAroundThem) {
         std::vector<double> bounds;  // west, east, south, north; none when nothing is placed
         std::size_t dropped, placesNothing, ignored;
     } cases[] = {
-        {"13 fields: an interior before x", "inst\n100, a, 3, 5000, -3000, 10, 1, 1, 1, 0, 0, 0, 1\nend\n", 1,
-         {4900, 5100, -3100, -2900}, 0, 0, 0},
-        {"12 fields: x first", "inst\n100, a, 5000, -3000, 10, 1, 1, 1, 0, 0, 0, 1\nend\n", 1, {4900, 5100, -3100, -2900}, 0, 0,
+        {"13 fields: an interior before x",
+         "inst\n100, a, 3, 5000, -3000, 10, 1, 1, 1, 0, 0, 0, 1\nend\n",
+         1,
+         {4900, 5100, -3100, -2900},
+         0,
+         0,
          0},
-        {"14 numbers are read as 13", "inst\n100, a, 0, 5000, -3000, 10, 1, 1, 1, 0, 0, 0, 1, 99\nend\n", 1,
-         {4900, 5100, -3100, -2900}, 0, 0, 0},
+        {"12 fields: x first",
+         "inst\n100, a, 5000, -3000, 10, 1, 1, 1, 0, 0, 0, 1\nend\n",
+         1,
+         {4900, 5100, -3100, -2900},
+         0,
+         0,
+         0},
+        {"14 numbers are read as 13",
+         "inst\n100, a, 0, 5000, -3000, 10, 1, 1, 1, 0, 0, 0, 1, 99\nend\n",
+         1,
+         {4900, 5100, -3100, -2900},
+         0,
+         0,
+         0},
         {"11 fields are dropped", "inst\n100, a, 5000, -3000, 10, 1, 1, 1, 0, 0, 0\nend\n", 0, {}, 1, 0, 0},
-        {"a field that is no number ends the reading", "inst\n100, a, 0, east, 0, 10, 1, 1, 1, 0, 0, 0, 1\nend\n", 0, {}, 1, 0, 0},
-        {"an undefined ID places nothing, each time", "inst\n" + Inst(200, "z") + Inst(200, "z") + Inst(100, "a", "-250.5", "120"),
-         1, {-400, -100, 0, 300}, 0, 2, 0},
+        {"a field that is no number ends the reading",
+         "inst\n100, a, 0, east, 0, 10, 1, 1, 1, 0, 0, 0, 1\nend\n",
+         0,
+         {},
+         1,
+         0,
+         0},
+        {"an undefined ID places nothing, each time",
+         "inst\n" + Inst(200, "z") + Inst(200, "z") + Inst(100, "a", "-250.5", "120"),
+         1,
+         {-400, -100, 0, 300},
+         0,
+         2,
+         0},
         {"only inst counts; sections by their first bytes",
-         "cull\n" + Inst(100, "a") + "end\ninstances\n" + Inst(100, "a", "-100", "100") + "endx\n" + Inst(100, "a"), 1,
-         {-200, 0, 0, 200}, 0, 0, 1},
+         "cull\n" + Inst(100, "a") + "end\ninstances\n" + Inst(100, "a", "-100", "100") + "endx\n" + Inst(100, "a"),
+         1,
+         {-200, 0, 0, 200},
+         0,
+         0,
+         1},
         {"headers are lower case", "INST\n" + Inst(100, "a") + "end\n", 0, {}, 0, 0, 3},
     };
     for (const auto& c : cases) {
@@ -380,8 +422,8 @@ TEST(IplFiles, PlacementsInEitherFormAndTheBoundsAroundThem) {
                                               {"data/a.ipl", c.ipl}});
         EXPECT_EQ(Need(needs, "ipl.static"), c.statics);
         EXPECT_EQ(needs.counts.inst, c.statics);
-        const std::vector<double> bounds = {Need(needs, "bounds.west"), Need(needs, "bounds.east"), Need(needs, "bounds.south"),
-                                            Need(needs, "bounds.north")};
+        const std::vector<double> bounds = {Need(needs, "bounds.west"), Need(needs, "bounds.east"),
+                                            Need(needs, "bounds.south"), Need(needs, "bounds.north")};
         EXPECT_EQ(bounds, c.bounds.empty() ? std::vector<double>(4, -1) : c.bounds);
         EXPECT_EQ(CountOf(needs, WarningKind::DroppedEntry), c.dropped) << AllWarnings(needs);
         EXPECT_EQ(CountOf(needs, WarningKind::PlacesNothing), c.placesNothing) << AllWarnings(needs);
@@ -401,9 +443,10 @@ TEST(IplFiles, APlacementBeforeItsDefinitionPlacesNothing) {
 }
 
 TEST(IplFiles, APositionBeyondAFloatIsPlacedButLeftOutOfTheBounds) {
-    const FolderNeeds needs = ReadFolder({{"data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n"},
-                                          {"data/a.ide", "objs\n100, a, t, 0\nend\n"},
-                                          {"data/a.ipl", "inst\n" + Inst(100, "a", "1e39", "0") + Inst(100, "a", "50", "50")}});
+    const FolderNeeds needs =
+        ReadFolder({{"data/gta_vc.dat", "IDE data/a.ide\nIPL data/a.ipl\n"},
+                    {"data/a.ide", "objs\n100, a, t, 0\nend\n"},
+                    {"data/a.ipl", "inst\n" + Inst(100, "a", "1e39", "0") + Inst(100, "a", "50", "50")}});
     EXPECT_EQ(Need(needs, "ipl.static"), 2);
     EXPECT_EQ(Need(needs, "bounds.east"), 200);
     EXPECT_EQ(CountOf(needs, WarningKind::PositionOutOfRange), 1u);
@@ -411,7 +454,8 @@ TEST(IplFiles, APositionBeyondAFloatIsPlacedButLeftOutOfTheBounds) {
 
 TEST(IplFiles, AFolderThatPlacesNothingDerivesNoBounds) {
     const FolderNeeds needs = ReadFolder({{"data/gta_vc.dat", ""}});
-    for (const char* key : {"bounds.north", "bounds.south", "bounds.east", "bounds.west"}) EXPECT_EQ(Need(needs, key), -1) << key;
+    for (const char* key : {"bounds.north", "bounds.south", "bounds.east", "bounds.west"})
+        EXPECT_EQ(Need(needs, key), -1) << key;
     EXPECT_EQ(Need(needs, "map.ide"), 8);
     EXPECT_EQ(Need(needs, "map.txds"), 8);
     EXPECT_EQ(Need(needs, "ipl.static"), 0);
@@ -427,23 +471,30 @@ TEST(GameFolderFaults, NameTheFileAndTheLine) {
     } cases[] = {
         {"no gta_vc.dat", {}, {"gta_vc.dat"}},
         {"a listed file missing", {{"data/gta_vc.dat", "IDE data/none.ide\n"}}, {"none.ide"}},
-        {"a line that names no file", {{"data/gta_vc.dat", "IDE data/a.ide\nIDE   \n"}, {"data/a.ide", ""}},
+        {"a line that names no file",
+         {{"data/gta_vc.dat", "IDE data/a.ide\nIDE   \n"}, {"data/a.ide", ""}},
          {"gta_vc.dat", "line 2", "IDE names no file"}},
         {"an ID beyond 32 bits",
          {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", "objs\n1, a, t, 0\n99999999999, b, t, 0\nend\n"}},
          {"data/a.ide", "line 3", "99999999999", "beyond 32 bits"}},
-        {"a flag beyond 32 bits", {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", "objs\n1, a, t, -4294967296\nend\n"}},
+        {"a flag beyond 32 bits",
+         {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", "objs\n1, a, t, -4294967296\nend\n"}},
          {"data/a.ide", "line 2", "-4294967296"}},
         {"a placed ID beyond 32 bits",
-         {{"data/gta_vc.dat", "IPL data/a.ipl\n"}, {"data/a.ipl", "inst\n2147483648, a, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}},
+         {{"data/gta_vc.dat", "IPL data/a.ipl\n"},
+          {"data/a.ipl", "inst\n2147483648, a, 0, 0, 0, 1, 1, 1, 0, 0, 0, 1\nend\n"}},
          {"data/a.ipl", "line 2", "2147483648"}},
         {"a path header's ID beyond 32 bits",
-         {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", "path\n0, 99999999999, x\nend\n"}}, {"data/a.ide", "line 2"}},
-        {"an archive's directory missing", {{"data/gta_vc.dat", "CDIMAGE models/nothing.img\nIPL data/a.ipl\n"}, {"data/a.ipl", ""}},
+         {{"data/gta_vc.dat", "IDE data/a.ide\n"}, {"data/a.ide", "path\n0, 99999999999, x\nend\n"}},
+         {"data/a.ide", "line 2"}},
+        {"an archive's directory missing",
+         {{"data/gta_vc.dat", "CDIMAGE models/nothing.img\nIPL data/a.ipl\n"}, {"data/a.ipl", ""}},
          {"models/nothing.DIR"}},
-        {"an archive without a dot", {{"data/gta_vc.dat", "CDIMAGE models/noext\nIPL data/a.ipl\n"}, {"data/a.ipl", ""}},
+        {"an archive without a dot",
+         {{"data/gta_vc.dat", "CDIMAGE models/noext\nIPL data/a.ipl\n"}, {"data/a.ipl", ""}},
          {"gta_vc.dat", "line 1", "models/noext", "no dot"}},
-        {"a directory cut short", {{"data/gta_vc.dat", "IPL data/a.ipl\n"}, {"data/a.ipl", ""}, {"models/gta3.dir", std::string(40, 'a')}},
+        {"a directory cut short",
+         {{"data/gta_vc.dat", "IPL data/a.ipl\n"}, {"data/a.ipl", ""}, {"models/gta3.dir", std::string(40, 'a')}},
          {"models/gta3.dir", "truncated"}},
     };
     for (const auto& c : cases) {
@@ -464,7 +515,7 @@ TEST(GameFolderOnDisk, FindsNamesInAnyLetterCase) {
         .File("data/gta_vc.dat", "CDIMAGE MODELS\\MOD.IMG\r\nIDE DATA\\MAPS\\MOD.IDE\r\nIPL data/maps/MOD.ipl\r\n")
         .File("data/default.dat", "")
         .File("data/object.dat", "box\r\n")
-.File("data/Maps/Mod.ide", "objs\r\n100, box, boxtxd, 0\r\nend\r\n")
+        .File("data/Maps/Mod.ide", "objs\r\n100, box, boxtxd, 0\r\nend\r\n")
         .File("data/Maps/mod.IPL", "inst\r\n100, box, 0, 5000, -3000, 10, 1, 1, 1, 0, 0, 0, 1\r\nend\r\n")
         .Directory("models/gta3.dir", {"generic.txd"})
         .Directory("models/mod.dir", {"boxtxd.txd", "extra.txd"});

@@ -32,12 +32,18 @@ TEST(GameLines, PiecesBlanksAndSkippedLines) {
     } cases[] = {
         {"LF, CR LF and no LF at the end", "one\ntwo\r\nthree", LineEnds::Text, {{"one", 1}, {"two", 2}, {"three", 3}}},
         {"a CR is a byte of a binary line (read as a blank)", "a\r\nb\r\n", LineEnds::Binary, {{"a ", 1}, {"b ", 2}}},
-        {"a long line is read in pieces of 255 bytes, each a line", longLine + "\nnext\n", LineEnds::Binary,
+        {"a long line is read in pieces of 255 bytes, each a line",
+         longLine + "\nnext\n",
+         LineEnds::Binary,
          {{std::string(255, 'a'), 1}, {std::string(45, 'b'), 1}, {"next", 2}}},
-        {"a piece that starts with blanks loses them", std::string(255, 'a') + "   #x\n", LineEnds::Binary,
+        {"a piece that starts with blanks loses them",
+         std::string(255, 'a') + "   #x\n",
+         LineEnds::Binary,
          {{std::string(255, 'a'), 1}}},
         {"empty, blank and # lines are skipped", "\n  \t\n# note\n  # note\nx\n", LineEnds::Text, {{"x", 5}}},
-        {"control bytes, bytes from 0x80 and commas are blanks", "\t\x01\x80\xFF,a,b\x7F\tc\n", LineEnds::Binary,
+        {"control bytes, bytes from 0x80 and commas are blanks",
+         "\t\x01\x80\xFF,a,b\x7F\tc\n",
+         LineEnds::Binary,
          {{"a b\x7F c", 1}}},
         {"a NUL ends the text", std::string("ab\0cd\n\0ef\nx", 11), LineEnds::Binary, {{"ab", 1}, {"x", 3}}},
     };
@@ -99,7 +105,10 @@ TEST(GameFields, ReadAsSscanfReadsThem) {
         {"1e99999999999999999999", "f", {"inf"}},
         {"0.0000000000000000000000000000000000000000000000000000000001e10", "f", {"0"}},
         {std::string("1 2\0 3", 6), "ddd", {"1", "2"}},  // a NUL ends the line's text
-        {"a,\x80\x01" "b", "ss", {"a", "b"}},
+        {"a,\x80\x01"
+         "b",
+         "ss",
+         {"a", "b"}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.line);

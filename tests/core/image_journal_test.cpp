@@ -102,9 +102,19 @@ TEST(ImageJournal, CountsTheBytesThatDifferFromBeforeTheFirstWrite) {
         {"nothing written", [](ExecutableImage&) {}, 0},
         {"the same value", [](ExecutableImage& i) { i.WriteByte(4, 4); }, 0},
         {"an int over two equal bytes", [](ExecutableImage& i) { i.WriteInt(4, 0x00000504); }, 2},
-        {"written and written back", [](ExecutableImage& i) { i.WriteByte(4, 0x40); i.WriteByte(4, 4); }, 0},
+        {"written and written back",
+         [](ExecutableImage& i) {
+             i.WriteByte(4, 0x40);
+             i.WriteByte(4, 4);
+         },
+         0},
         {"overlapping writes counted once",
-         [](ExecutableImage& i) { i.WriteInt(0, -1); i.WriteInt(2, -1); i.WriteInt(1, -1); }, 6},
+         [](ExecutableImage& i) {
+             i.WriteInt(0, -1);
+             i.WriteInt(2, -1);
+             i.WriteInt(1, -1);
+         },
+         6},
         {"a header field", [](ExecutableImage& i) { i.WriteIntAtOffset(12, 0x0F0E0D0C); }, 0},
     };
     for (const Case& c : cases) {

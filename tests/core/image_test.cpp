@@ -51,7 +51,8 @@ TEST_P(ToImageOffsetInLayouts, AgreesWithTheNetShiftTableInEveryVariant) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ToImageOffsetInLayouts, ::testing::ValuesIn(test::kVariantLayouts), test::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, ToImageOffsetInLayouts, ::testing::ValuesIn(test::kVariantLayouts),
+                         test::LayoutName());
 
 TEST(ToImageOffset, ShiftEdgesNamedForTheVariants) {
     struct Case {
@@ -60,17 +61,16 @@ TEST(ToImageOffset, ShiftEdgesNamedForTheVariants) {
         std::int32_t shift;
     };
     const Case cases[] = {
-        {Variant::Reference, 0x629100, 0},   {Variant::Variant1, 0x489D48, 0},
-        {Variant::Variant1, 0x489D49, 16},   {Variant::Variant2, 0x489D49, 16},
-        {Variant::Variant3, 0x489D49, 16},   {Variant::Variant4, 0x489D49, 16},
-        {Variant::Variant1, 0x602FE1, -192}, {Variant::Variant1, 0x6290C0, -192},
-        {Variant::Variant1, 0x6290C1, -80},  {Variant::Variant2, 0x629021, 80},
-        {Variant::Variant3, 0x537FF1, 0},    {Variant::Variant4, 0x629031, 64},
+        {Variant::Reference, 0x629100, 0},   {Variant::Variant1, 0x489D48, 0},    {Variant::Variant1, 0x489D49, 16},
+        {Variant::Variant2, 0x489D49, 16},   {Variant::Variant3, 0x489D49, 16},   {Variant::Variant4, 0x489D49, 16},
+        {Variant::Variant1, 0x602FE1, -192}, {Variant::Variant1, 0x6290C0, -192}, {Variant::Variant1, 0x6290C1, -80},
+        {Variant::Variant2, 0x629021, 80},   {Variant::Variant3, 0x537FF1, 0},    {Variant::Variant4, 0x629031, 64},
     };
     for (const Case& c : cases) {
         const ExecutableImage image = OpenedImage(c.variant);
         EXPECT_EQ(image.DetectVariant(), c.variant);
-        const std::int32_t delta = c.address + c.shift < 0x680000 ? image.FirstWindow().Delta : image.SecondWindow().Delta;
+        const std::int32_t delta =
+            c.address + c.shift < 0x680000 ? image.FirstWindow().Delta : image.SecondWindow().Delta;
         EXPECT_EQ(image.ToImageOffset(c.address), c.address + c.shift - delta)
             << VariantName(c.variant) << " " << std::hex << c.address;
     }
@@ -211,7 +211,8 @@ TEST(Search, AgreesWithTheByteByByteRuleAcrossLongRuns) {
             image.insert(image.end(), random() % 4 == 0 ? 1 + random() % (longRuns ? 3000 : 80) : 1, byte);
         }
         std::vector<std::uint8_t> pattern(1 + random() % 3, 0);  // a leading run of zeros
-        for (std::size_t more = random() % 4; more > 0; --more) pattern.push_back(static_cast<std::uint8_t>(random() % 3));
+        for (std::size_t more = random() % 4; more > 0; --more)
+            pattern.push_back(static_cast<std::uint8_t>(random() % 3));
         const auto expected = test::FindAllBytesByteByByte(image, pattern);
         const ExecutableImage subject(image);
         ASSERT_EQ(subject.FindAllBytes(pattern), expected) << "round " << round;

@@ -28,7 +28,8 @@ TEST_P(WriteIplLimitsInLayouts, WritesBothDrawDistanceCopiesInEveryVariantAndLen
     EXPECT_EQ(shown[Limit::DrawDistance], 1234.5);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, WriteIplLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, WriteIplLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths),
+                         test::LayoutName());
 
 // The copies of the executable told by its length lie 8 bytes higher.
 TEST(WriteIplLimits, DrawDistanceAddresses) {

@@ -76,11 +76,8 @@ TEST(LimitRanges, FloatLimitsAreComparedAfterNarrowing) {
     };
     const Case cases[] = {
         {"299.99999999", '.', true},  // below 300 as typed, but the nearest float is 300
-        {"10000.0004", '.', true},
-        {"299.9", '.', false},
-        {"300,5", '.', false},
-        {"300,5", ',', true},
-        {"1e39", '.', false},  // beyond every float
+        {"10000.0004", '.', true},   {"299.9", '.', false}, {"300,5", '.', false},
+        {"300,5", ',', true},        {"1e39", '.', false},  // beyond every float
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);

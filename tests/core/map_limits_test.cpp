@@ -7,8 +7,8 @@
 #include <set>
 #include <string>
 
-#include "patches/id_table_locator.h"
 #include "limits/limit_table.h"
+#include "patches/id_table_locator.h"
 #include "patches/map_limits.h"
 #include "patches/open_sequence.h"
 #include "pe/section_table.h"
@@ -169,8 +169,9 @@ TEST(MapLimitSites, TablesHoldTheListedNumberOfSites) {
     const std::array<std::int32_t, 3> sizes{264184, 30804, 62924};
     for (std::size_t i = 0; i < kObjectPools.size(); ++i) {
         const ObjectPool& pool = kObjectPools[i];
-        const auto grouped = std::accumulate(pool.groups.begin(), pool.groups.end(), std::size_t{0},
-                                             [](std::size_t n, const TableGroup& g) { return n + static_cast<std::size_t>(g.sites); });
+        const auto grouped =
+            std::accumulate(pool.groups.begin(), pool.groups.end(), std::size_t{0},
+                            [](std::size_t n, const TableGroup& g) { return n + static_cast<std::size_t>(g.sites); });
         EXPECT_EQ(pool.addressSites.size(), addressSites[i]) << pool.name;
         EXPECT_EQ(grouped, addressSites[i]) << pool.name;
         EXPECT_EQ(pool.countSites.size(), countSites[i]) << pool.name;
@@ -180,7 +181,8 @@ TEST(MapLimitSites, TablesHoldTheListedNumberOfSites) {
     const std::array<std::int32_t, 9> expected{6500, -6500, 1385, 7885, -7885, 7916, -7916, 7943, 6492};
     for (std::size_t i = 0; i < kCountFamilies.size(); ++i) {
         EXPECT_EQ(kCountFamilies[i].sites.size(), familySites[i]) << kCountFamilies[i].name;
-        EXPECT_EQ(kCountFamilies[i].ValueFor(IntStockOf(Limit::Ids), IntStockOf(Limit::Txds)), expected[i]) << kCountFamilies[i].name;
+        EXPECT_EQ(kCountFamilies[i].ValueFor(IntStockOf(Limit::Ids), IntStockOf(Limit::Txds)), expected[i])
+            << kCountFamilies[i].name;
     }
 
     const auto sites = [](const IdTable& t) {
@@ -260,7 +262,8 @@ TEST_P(PatchMapLimitsInLayouts, DefaultsMoveEveryAddressAndKeepEveryCount) {
     EXPECT_EQ(o.image.GetImageSize(), static_cast<std::int32_t>(o.builder.bytes().size()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PatchMapLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, PatchMapLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths),
+                         test::LayoutName());
 
 TEST(PatchMapLimits, LargestIdePool) {
     Opened o = OpenStock(Variant::Variant3);
@@ -407,13 +410,12 @@ TEST(PatchMapLimits, RefusalsWriteNothing) {
         const char* reason;
     };
     const Case cases[] = {
-        {"ObjectCountAnchor missing",
-         [](ImageBuilder& b) { b.PokeInt(b.OffsetOf(test::kBuiltObjectCountAnchor), 0); }, "ObjectCountAnchor"},
-        {"a pointer site lost",
-         [&](ImageBuilder& b) { b.PokeInt(b.OffsetOf(spread(kIdPointerTable, 396)), 0); }, "IdPointerTable"},
+        {"ObjectCountAnchor missing", [](ImageBuilder& b) { b.PokeInt(b.OffsetOf(test::kBuiltObjectCountAnchor), 0); },
+         "ObjectCountAnchor"},
+        {"a pointer site lost", [&](ImageBuilder& b) { b.PokeInt(b.OffsetOf(spread(kIdPointerTable, 396)), 0); },
+         "IdPointerTable"},
         {"a record site too many",
-         [&](ImageBuilder& b) { b.PokeInt(b.OffsetOf(spare + 0x100), kIdRecordTable.oldBase + 9); },
-         "IdRecordTable"},
+         [&](ImageBuilder& b) { b.PokeInt(b.OffsetOf(spare + 0x100), kIdRecordTable.oldBase + 9); }, "IdRecordTable"},
         {"a telling row elsewhere",
          [&](ImageBuilder& b) {
              b.PokeInt(b.OffsetOf(0x55FB10), 0);
@@ -423,7 +425,9 @@ TEST(PatchMapLimits, RefusalsWriteNothing) {
         {"first telling site holds neither",
          [](ImageBuilder& b) { b.PokeInt(b.OffsetOf(0x4099F0), kIdRecordTable.oldBase + 4); }, "0x4099F0"},
         {"one site alone holds +8",
-         [&](ImageBuilder& b) { b.PokeInt(b.OffsetOf(spread(kIdPointerTable, 1176)), kIdPointerTable.oldBase + 1176 + 8); },
+         [&](ImageBuilder& b) {
+             b.PokeInt(b.OffsetOf(spread(kIdPointerTable, 1176)), kIdPointerTable.oldBase + 1176 + 8);
+         },
          "IdPointerTable"},
     };
     for (const Case& c : cases) {
@@ -462,9 +466,9 @@ TEST(PatchMapLimits, ForeignEarlierPoolPlaceIsRefused) {
 TEST(PatchMapLimits, BytesUnderTheSearchCodeAreNotSites) {
     ImageBuilder builder;
     const std::int32_t code = builder.OffsetOf(kIdSearchPatchAddress);
-    builder.PokeInt(code + 9, 0);                                 // the stock operand gone
-    builder.PokeInt(code + 20, kIdPointerTable.oldBase + 4);      // and a decoy under the code
-    builder.PokeInt(code + 101, kIdRecordTable.oldBase + 8);      // straddling its last bytes
+    builder.PokeInt(code + 9, 0);                             // the stock operand gone
+    builder.PokeInt(code + 20, kIdPointerTable.oldBase + 4);  // and a decoy under the code
+    builder.PokeInt(code + 101, kIdRecordTable.oldBase + 8);  // straddling its last bytes
     Opened o = Open(std::move(builder));
     const std::int32_t e = o.image.ImageEnd();
     Patch(o.image, kDefaults);
@@ -481,7 +485,8 @@ TEST(LocateIdTable, FindsThePlantedSites) {
             EXPECT_EQ(located.base, table->oldBase);
             EXPECT_EQ(located.shift, 0);
             std::map<std::int32_t, std::vector<std::int32_t>> planted;
-            for (const PlantedTableSite& s : IdTableLayout(*table)) planted[s.groupOffset].push_back(o.builder.OffsetOf(s.address));
+            for (const PlantedTableSite& s : IdTableLayout(*table))
+                planted[s.groupOffset].push_back(o.builder.OffsetOf(s.address));
             for (std::size_t g = 0; g < table->groups.size(); ++g) {
                 auto expected = planted[table->groups[g].offset];
                 std::sort(expected.begin(), expected.end());

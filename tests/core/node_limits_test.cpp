@@ -23,7 +23,8 @@ TEST_P(WriteNodeLimitsInLayouts, WritesTheFourSitesInEveryVariantAndLength) {
     for (std::size_t i = 0; i < kNodeSites.size(); ++i) EXPECT_EQ(shown[kNodeSites[i].limit], limits[i]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, WriteNodeLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, WriteNodeLimitsInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths),
+                         test::LayoutName());
 
 // A site beyond the end of a damaged file is the fatal path; the sites before it are not
 // written either.

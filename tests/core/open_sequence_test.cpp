@@ -7,8 +7,8 @@
 #include "patches/map_limits.h"
 #include "patches/node_limits.h"
 #include "patches/open_sequence.h"
-#include "pe/section_table.h"
 #include "patches/streaming_memory.h"
+#include "pe/section_table.h"
 #include "support/image_builder.h"
 #include "support/layouts.h"
 
@@ -19,8 +19,8 @@ using test::ImageBuilder;
 
 // The game's own values, in the order of Limit: bounds N S E W and height; IDE, TOBJ, 2dfx, ID,
 // TXD; IPL static, dynamic, draw distance; streaming MB; pointer, entry, collision, object nodes.
-const LimitValues kStock{{2000, -2000, 1600, -2400, 80, 3885, 385, 1210, 6500, 1385, 7000, 2340, 300, 45, 50000,
-                          3200, 4400, 460}};
+const LimitValues kStock{
+    {2000, -2000, 1600, -2400, 80, 3885, 385, 1210, 6500, 1385, 7000, 2340, 300, 45, 50000, 3200, 4400, 460}};
 
 void ExpectStock(const CurrentValues& v) {
     for (const LimitRow& row : kLimitTable) EXPECT_EQ(v.values[row.limit], kStock[row.limit]) << row.KeyName();
@@ -39,7 +39,8 @@ TEST_P(ReadCurrentValuesInLayouts, StockValuesInEveryVariantAndLength) {
     EXPECT_EQ(values.sizeVariant, length == kSizeVariantLength);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, ReadCurrentValuesInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, ReadCurrentValuesInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths),
+                         test::LayoutName());
 
 // The value read is the one planted at the game address, not a neighbour: change each
 // planted value and see the change come through.
@@ -82,7 +83,7 @@ TEST(ReadStreamingMemory, ShortAndLongPush) {
     };
     const Case cases[] = {
         {{0x6A, 0x2D, 0x00, 0x00, 0x00}, 45},
-        {{0x6A, 0xC8, 0xFF, 0xFF, 0xFF}, 200},   // the short operand is unsigned, whatever follows it
+        {{0x6A, 0xC8, 0xFF, 0xFF, 0xFF}, 200},  // the short operand is unsigned, whatever follows it
         {{0x68, 0x00, 0x10, 0x00, 0x00}, 4096},
         {{0x68, 0x00, 0x08, 0x00, 0x00}, 2048},
         {{0x90, 0x2D, 0x00, 0x00, 0x00}, 45},
@@ -121,7 +122,8 @@ TEST(ReadCurrentValues, TruncatedAndRandomFilesNeverCrash) {
     std::vector<std::size_t> lengths{0, 1, 0x8D3, 0x8D4, 0x978, 0x978 + 40, 0x978 + 79, 0x978 + 80, 0xA18, 0xC00};
     for (int i = 0; i < 60; ++i) lengths.push_back(random() % stock.size());
     for (std::size_t length : lengths) {
-        ExecutableImage image(std::vector<std::uint8_t>(stock.begin(), stock.begin() + static_cast<std::ptrdiff_t>(length)));
+        ExecutableImage image(
+            std::vector<std::uint8_t>(stock.begin(), stock.begin() + static_cast<std::ptrdiff_t>(length)));
         try {
             ReadCurrentValues(image);
         } catch (const Refusal&) {

@@ -90,7 +90,8 @@ TEST_P(FitPathsToImageInLayouts, ReadsTheExtentAndWritesTheMultiplierInEveryVari
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, FitPathsToImageInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, FitPathsToImageInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths),
+                         test::LayoutName());
 
 // ---------------------------------------------------------------- lines and fields
 
@@ -111,8 +112,9 @@ TEST(FitPathLines, NodeLinesAreRescaledAndEverythingElseKept) {
          "\t1, -1, 0, 36.00000, -1312.000, 0.5000000, 0, 1, 1, 0, 0, 1"},
         {"seven significant digits", "0,0,0, 1234.56789, -0.000123456789, 9.99999999, 0,0,0,0,0,0",
          "\t0, 0, 0, 1234.568, -0.0001234568, 10.000000, 0, 0, 0, 0, 0, 0"},
-        {"empty fields and quoted ones", "1,,0,36,-1312,60,\"a b\",1,1,0,0,", "\t1, , 0, 36.00000, -1312.000, 60.00000, "
-                                                                           "\"a b\", 1, 1, 0, 0, "},
+        {"empty fields and quoted ones", "1,,0,36,-1312,60,\"a b\",1,1,0,0,",
+         "\t1, , 0, 36.00000, -1312.000, 60.00000, "
+         "\"a b\", 1, 1, 0, 0, "},
         {"eleven fields", "1, -1, 0, 36, -1312, 60, 0, 1, 1, 0, 0", "1, -1, 0, 36, -1312, 60, 0, 1, 1, 0, 0"},
         {"thirteen fields", "1, -1, 0, 36, -1312, 60, 0, 1, 1, 0, 0, 1, 1",
          "1, -1, 0, 36, -1312, 60, 0, 1, 1, 0, 0, 1, 1"},
@@ -139,7 +141,8 @@ TEST(FitPathLines, LineEndsEmptyLinesAndTheEndOfTheText) {
     const Case cases[] = {
         {"CR LF, lone CR, lone LF, no end", "#16\r\npath\rend\nlast", {"#16.00000", "path", "end", "last"}},
         {"LF CR is two line ends", "#16\n\rpath", {"#16.00000", "path"}},
-        {"empty lines and lines of blanks disappear", "#16\r\n\r\n  \r\npath\r\n\t\x01\r\n\r\nend\r\n\r\n",
+        {"empty lines and lines of blanks disappear",
+         "#16\r\n\r\n  \r\npath\r\n\t\x01\r\n\r\nend\r\n\r\n",
          {"#16.00000", "path", "end"}},
         {"a NUL ends the text", std::string("#16\r\npath\0end\r\n", 15), {"#16.00000", "path"}},
     };
@@ -194,8 +197,8 @@ TEST(FitPathLines, TheMultiplierComment) {
             // A new first line; the old one stays below it unless it had no field.
             ASSERT_EQ(fit.messages.size(), 1u);
             EXPECT_EQ(fit.messages[0].kind, PathsMessage::Kind::Information);
-            EXPECT_EQ(fit.messages[0].text, c.comment == MultiplierComment::Missing ? kMissingMultiplierMessage
-                                                                                     : kInvalidMultiplierMessage);
+            EXPECT_EQ(fit.messages[0].text,
+                      c.comment == MultiplierComment::Missing ? kMissingMultiplierMessage : kInvalidMultiplierMessage);
             if (*c.first != '\0') lines.push_back(c.first);
         }
         lines.push_back("path");
@@ -218,7 +221,8 @@ TEST(FitPathLines, WithoutACommentTheImageMultiplierIsTheOldOne) {
 // comment: with an exact comment nothing moves, otherwise the nodes move only within the five
 // decimals the comment keeps of 1 / multiplier.
 TEST(FitPathLines, ASecondRunWithTheSameBoundsLeavesTheNodesInPlace) {
-    const std::string file = "#16\r\n1, -1, 0, 36, -1312, 60, 0, 1, 1, 0, 0, 1\r\n1 2 3 123.4567 -98765.43 0.07 4 5 6 7 8 9\r\n";
+    const std::string file =
+        "#16\r\n1, -1, 0, 36, -1312, 60, 0, 1, 1, 0, 0, 1\r\n1 2 3 123.4567 -98765.43 0.07 4 5 6 7 8 9\r\n";
     const PathsFit first = Fit(file, 8000);
     const PathsFit second = FitPathLines(first.bytes, 1.0f, 8000, '.');
     EXPECT_EQ(second.oldMultiplier, 0.125);

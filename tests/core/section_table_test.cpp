@@ -50,7 +50,7 @@ TEST(ReadSectionTable, BuiltImageWindowsNormalisationAndOnePage) {
     // .text and .data qualify; the small .rdata between them does not.
     EXPECT_EQ(image.FirstWindow(), (SectionWindow{0x401000, 0x67E000, 0x400400}));
     EXPECT_EQ(image.SecondWindow(), (SectionWindow{0x680000, 0x6E0000, 0x402200}));
-    EXPECT_EQ(Field(image, 3, 8), 0x2000);                 // 0x2E4 normalised to 0x1000, plus a page
+    EXPECT_EQ(Field(image, 3, 8), 0x2000);  // 0x2E4 normalised to 0x1000, plus a page
     EXPECT_EQ(image.ReadIntAtOffset(kSizeOfImageOffset), test::kBuiltSizeOfImage + 0x1000);
     EXPECT_EQ(image.ImageEnd(), kImageBase + test::kBuiltSizeOfImage + 0x1000);
     EXPECT_EQ(Field(image, 3, 36), kLastSectionCharacteristics);
@@ -58,13 +58,14 @@ TEST(ReadSectionTable, BuiltImageWindowsNormalisationAndOnePage) {
 }
 
 TEST(ReadSectionTable, WindowThresholdAndOnlyTheFirstTwo) {
-    ExecutableImage image = ImageWithSections(0x400000, {
-        {".text", 0x50000, 0x1000, 0x50000, 0x400, 0x60000020},     // exactly 0x50000: no window
-        {".a", 0x60000, 0x60000, 0x50001, 0x50400, 0x40000040},     // first window
-        {".b", 0x60000, 0x100000, 0x60000, 0xA0400, 0x40000040},    // second window
-        {".c", 0x60000, 0x200000, 0x60000, 0x100400, 0x40000040},   // qualifies, ignored
-        {".last", 0x1000000, 0x300000, 0x1000000, 0x160400, 0x40000040},  // last: never a window
-    });
+    ExecutableImage image = ImageWithSections(
+        0x400000, {
+                      {".text", 0x50000, 0x1000, 0x50000, 0x400, 0x60000020},           // exactly 0x50000: no window
+                      {".a", 0x60000, 0x60000, 0x50001, 0x50400, 0x40000040},           // first window
+                      {".b", 0x60000, 0x100000, 0x60000, 0xA0400, 0x40000040},          // second window
+                      {".c", 0x60000, 0x200000, 0x60000, 0x100400, 0x40000040},         // qualifies, ignored
+                      {".last", 0x1000000, 0x300000, 0x1000000, 0x160400, 0x40000040},  // last: never a window
+                  });
     ReadSectionTable(image);
     EXPECT_EQ(image.FirstWindow(), (SectionWindow{0x460000, 0x460000 + 0x50001, 0x460000 - 0x50400}));
     EXPECT_EQ(image.SecondWindow(), (SectionWindow{0x500000, 0x560000, 0x500000 - 0xA0400}));
@@ -72,10 +73,11 @@ TEST(ReadSectionTable, WindowThresholdAndOnlyTheFirstTwo) {
 }
 
 TEST(ReadSectionTable, NormalisesTheLastSectionBeforeAddingThePage) {
-    ExecutableImage image = ImageWithSections(0x1F000, {
-        {".text", 0x1000, 0x1000, 0x200, 0x400, 0x60000020},
-        {".rsrc", 0x2E4, 0x1E000, 0x200, 0x600, static_cast<std::int32_t>(0xE0000040u)},
-    });
+    ExecutableImage image =
+        ImageWithSections(0x1F000, {
+                                       {".text", 0x1000, 0x1000, 0x200, 0x400, 0x60000020},
+                                       {".rsrc", 0x2E4, 0x1E000, 0x200, 0x600, static_cast<std::int32_t>(0xE0000040u)},
+                                   });
     ReadSectionTable(image);
     EXPECT_EQ(Field(image, 1, 8), 0x2000);
     EXPECT_EQ(image.ReadIntAtOffset(kSizeOfImageOffset), 0x20000);

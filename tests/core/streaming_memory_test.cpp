@@ -36,7 +36,8 @@ TEST_P(PatchStreamingMemoryInLayouts, WideningIn64MbInEveryVariantAndLength) {
     EXPECT_EQ(ReadCurrentValues(reopened).values[Limit::StreamingMb], 64);
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, PatchStreamingMemoryInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths), test::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, PatchStreamingMemoryInLayouts, ::testing::ValuesIn(test::kVariantsAndLengths),
+                         test::LayoutName());
 
 // The widening byte by byte, at the game's addresses: the push becomes 68 40 00 00 00, the
 // 105 bytes that stood at 0x41078A..0x4107F2 stand at 0x41078D..0x4107F5 with their three
@@ -54,7 +55,8 @@ TEST(PatchStreamingMemory, WideningWritesExactlyTheseBytes) {
     // The block as it must stand now: displacements 3 smaller, and the new byte count.
     auto expected = block;
     const auto setInt = [&expected](std::size_t at, std::int32_t value) {
-        for (std::size_t i = 0; i < 4; ++i) expected[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
+        for (std::size_t i = 0; i < 4; ++i)
+            expected[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(value) >> (8 * i));
     };
     for (const std::int32_t site : {0x4107A4, 0x4107D7, 0x4107E8}) {
         const auto at = static_cast<std::size_t>(site - 0x41078A);
@@ -77,10 +79,10 @@ TEST(PatchStreamingMemory, LaterUpdatesWriteOnlyTheTwoNumbers) {
     PatchStreamingMemory(image, 100);
     EXPECT_EQ(image.ImageData(), ExpectStreamingUpdate(builder, widened, 100, false));
     for (const std::int32_t offset : DifferingOffsets(widened, image.ImageData())) {
-        const bool inOperand = offset >= image.ToImageOffset(kStreamingOperand) &&
-                               offset < image.ToImageOffset(kStreamingOperand) + 4;
-        const bool inByteCount = offset >= image.ToImageOffset(kStreamingByteCount) &&
-                                 offset < image.ToImageOffset(kStreamingByteCount) + 4;
+        const bool inOperand =
+            offset >= image.ToImageOffset(kStreamingOperand) && offset < image.ToImageOffset(kStreamingOperand) + 4;
+        const bool inByteCount =
+            offset >= image.ToImageOffset(kStreamingByteCount) && offset < image.ToImageOffset(kStreamingByteCount) + 4;
         EXPECT_TRUE(inOperand || inByteCount) << offset;
     }
     EXPECT_EQ(ReadStreamingMemory(image), 100);

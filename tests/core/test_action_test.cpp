@@ -2,8 +2,8 @@
 
 #include <set>
 
-#include "patches/test_action.h"
 #include "patches/sites/test_action_sites.h"
+#include "patches/test_action.h"
 #include "support/expected_limits.h"
 #include "support/layouts.h"
 
@@ -23,9 +23,9 @@ std::set<std::int32_t> BytesOf(const ExecutableImage& image, std::initializer_li
 }
 
 const std::initializer_list<std::int32_t> kToConstantB = {0x5C02F7, 0x5C0410, 0x5C1C12, 0x5C1D05};
-const std::initializer_list<std::int32_t> kToConstantA = {
-    0x5C0339, 0x5C0455, 0x5C1D3D, 0x5C1C47, 0x5BBF7E, 0x5BBB3E, 0x5BC683, 0x5BCBF4, 0x5BCEDF,
-    0x5BCF36, 0x5BDE00, 0x5BDF1C, 0x5BE056, 0x5BE182, 0x5C2CC3, 0x5C2BE2, 0x5C2A28, 0x5C2A92};
+const std::initializer_list<std::int32_t> kToConstantA = {0x5C0339, 0x5C0455, 0x5C1D3D, 0x5C1C47, 0x5BBF7E, 0x5BBB3E,
+                                                          0x5BC683, 0x5BCBF4, 0x5BCEDF, 0x5BCF36, 0x5BDE00, 0x5BDF1C,
+                                                          0x5BE056, 0x5BE182, 0x5C2CC3, 0x5C2BE2, 0x5C2A28, 0x5C2A92};
 
 using RunTestActionInLayouts = test::InLayouts;
 
@@ -49,7 +49,8 @@ TEST_P(RunTestActionInLayouts, RedirectsEverySiteOfAStockImage) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Layouts, RunTestActionInLayouts, ::testing::ValuesIn(test::kVariantLayouts), test::LayoutName());
+INSTANTIATE_TEST_SUITE_P(Layouts, RunTestActionInLayouts, ::testing::ValuesIn(test::kVariantLayouts),
+                         test::LayoutName());
 
 // The optional site is rewritten only when it holds the old target.
 TEST(RunTestAction, TheOptionalSiteIsLeftWhenItHoldsSomethingElse) {

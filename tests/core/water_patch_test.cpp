@@ -70,7 +70,8 @@ TEST(WaterPatch, CodeThatIsNeitherStockNorPatchedIsLeftAlone) {
     } cases[] = {
         {"first block's compare changed", {{kWaterStockProbeA, 0x1E}}, WaterCode::Unsupported},
         {"second block's compare changed", {{kWaterStockProbeB, 0x20}}, WaterCode::Unsupported},
-        {"a compare changed, byte 40 of block B zero", {{kWaterStockProbeA, 0x1E}, {kWaterPatchedProbe, 0x00}},
+        {"a compare changed, byte 40 of block B zero",
+         {{kWaterStockProbeA, 0x1E}, {kWaterPatchedProbe, 0x00}},
          WaterCode::Patched},
         {"both compares there, byte 40 of block B zero", {{kWaterPatchedProbe, 0x00}}, WaterCode::Unpatched},
     };

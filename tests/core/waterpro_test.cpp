@@ -17,7 +17,8 @@ std::vector<std::uint8_t> WaterFile(std::size_t size) {
 }
 
 std::vector<std::uint8_t> Slice(const std::vector<std::uint8_t>& file, std::size_t first, std::size_t count) {
-    return {file.begin() + static_cast<std::ptrdiff_t>(first), file.begin() + static_cast<std::ptrdiff_t>(first + count)};
+    return {file.begin() + static_cast<std::ptrdiff_t>(first),
+            file.begin() + static_cast<std::ptrdiff_t>(first + count)};
 }
 
 TEST(WaterMapSide, FollowsTheFileSizeRoundingDown) {
@@ -25,12 +26,12 @@ TEST(WaterMapSide, FollowsTheFileSizeRoundingDown) {
         std::int64_t size;
         std::int64_t n;
     } cases[] = {
-        {21444, 128},          // 964 + 1.25 × 128²: the game's own file
-        {21443, 127},          // one byte short: rounded down
-        {21444 + 300, 128},    // bytes after the maps change nothing
+        {21444, 128},        // 964 + 1.25 × 128²: the game's own file
+        {21443, 127},        // one byte short: rounded down
+        {21444 + 300, 128},  // bytes after the maps change nothing
         {964 + 81920, 256},
         {964 + 81919, 255},
-        {969, 2},              // the smallest file with both maps
+        {969, 2},  // the smallest file with both maps
         {968, 1},
         {964, 0},
         {0, 0},

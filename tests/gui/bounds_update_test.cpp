@@ -3,9 +3,9 @@
 #include <array>
 #include <optional>
 
-#include "patches/bounds.h"
-#include "limits/limits.h"
 #include "gui_fixture.h"
+#include "limits/limits.h"
+#include "patches/bounds.h"
 
 namespace quindle::gui::test {
 namespace {
@@ -14,7 +14,8 @@ using quindle::test::ImageBuilder;
 using quindle::test::ReadFileBytes;
 
 const QString kInvalid =
-    "One or more boundaries are invalid or out of range.\n\nMake sure all the values are entered\ncorrectly and try again.";
+    "One or more boundaries are invalid or out of range.\n\nMake sure all the values are entered\ncorrectly and try "
+    "again.";
 const QString kUpdated = "Boundaries have been updated!";
 
 // The fields as the user sees them, in the order the update reads them.
@@ -24,8 +25,8 @@ struct Fields {
 };
 
 std::ostream& operator<<(std::ostream& out, const Fields& f) {
-    return out << "N " << f.north.toStdString() << ", S " << f.south.toStdString() << ", E "
-               << f.east.toStdString() << ", W " << f.west.toStdString() << ", Z " << f.height.toStdString();
+    return out << "N " << f.north.toStdString() << ", S " << f.south.toStdString() << ", E " << f.east.toStdString()
+               << ", W " << f.west.toStdString() << ", Z " << f.height.toStdString();
 }
 
 const Fields kStockFields{"2000", "-2000", "1600", "-2400", "80"};
@@ -108,16 +109,35 @@ TEST_F(BoundsUpdateTest, RangeEdgesAndRounding) {
         std::optional<float> stored;  // nothing: rejected
     };
     const Case cases[] = {
-        {N, "2000", 2000.0f},           {N, "1000000", 1000000.0f},   {N, "1000000.01", 1000000.0f},
-        {N, "1000000.1", {}},           {N, "1999.99", {}},           {N, "4e3", 4000.0f},
-        {N, "", {}},                    {N, "north", {}},             {N, "20OO", {}},
-        {S, "-2000", -2000.0f},         {S, "-1000000", -1000000.0f}, {S, "-1999.99", {}},
-        {S, "-1000000.1", {}},          {S, "", {}},                  {E, "1600", 1600.0f},
-        {E, "1000000", 1000000.0f},     {E, "1599.99", {}},           {E, "1000000.1", {}},
-        {E, "east", {}},                {W, "-2400", -2400.0f},       {W, "-1000000", -1000000.0f},
-        {W, "-2399.99", {}},            {W, "-1000000.1", {}},        {W, "", {}},
-        {Z, "80", 80.0f},               {Z, "80000", 80000.0f},       {Z, "79.99", {}},
-        {Z, "80000.01", {}},            {Z, "z", {}},
+        {N, "2000", 2000.0f},
+        {N, "1000000", 1000000.0f},
+        {N, "1000000.01", 1000000.0f},
+        {N, "1000000.1", {}},
+        {N, "1999.99", {}},
+        {N, "4e3", 4000.0f},
+        {N, "", {}},
+        {N, "north", {}},
+        {N, "20OO", {}},
+        {S, "-2000", -2000.0f},
+        {S, "-1000000", -1000000.0f},
+        {S, "-1999.99", {}},
+        {S, "-1000000.1", {}},
+        {S, "", {}},
+        {E, "1600", 1600.0f},
+        {E, "1000000", 1000000.0f},
+        {E, "1599.99", {}},
+        {E, "1000000.1", {}},
+        {E, "east", {}},
+        {W, "-2400", -2400.0f},
+        {W, "-1000000", -1000000.0f},
+        {W, "-2399.99", {}},
+        {W, "-1000000.1", {}},
+        {W, "", {}},
+        {Z, "80", 80.0f},
+        {Z, "80000", 80000.0f},
+        {Z, "79.99", {}},
+        {Z, "80000.01", {}},
+        {Z, "z", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string("field ") + "NSEWZ"[c.field] + " '" + c.text + "'");

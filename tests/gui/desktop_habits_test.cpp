@@ -7,11 +7,11 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include "patches/bounds.h"
 #include "gamedata/paths_ipl.h"
 #include "gui/form_layout.h"
 #include "gui/path_names.h"
 #include "gui_fixture.h"
+#include "patches/bounds.h"
 #include "support/paths_samples.h"
 #include "support/run_process.h"
 
@@ -23,7 +23,8 @@ using quindle::test::ReadFileBytes;
 using quindle::test::WriteFileBytes;
 
 const QString kCannotOpen =
-    "ERROR: File can't be opened!\nIf gta-vc.exe is set to read-only, u hella sux!\nRight-click the file and uncheck it!";
+    "ERROR: File can't be opened!\nIf gta-vc.exe is set to read-only, u hella sux!\nRight-click the file and uncheck "
+    "it!";
 
 // Lets the events queued by the open (the arguments and the drop open after the current event).
 void RunQueuedEvents() { QCoreApplication::processEvents(); }
@@ -288,7 +289,8 @@ TEST_F(GuiTest, AGameFolderInAnyScriptWorksThroughTheWindows) {
     dialogs.Answer(Answer::Yes);
     dialogs.Confirm(ToQString(backup));
     mainWindow->Save->click();
-    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::Message}));
+    ASSERT_EQ(dialogs.kinds(),
+              (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::Save, DialogKind::Message}));
     EXPECT_EQ(dialogs.calls()[2].text, "Save was successful!");
     EXPECT_EQ(ReadFileBytes(backup), stock);
     EXPECT_EQ(ReadFileBytes(exe), image.ImageData());

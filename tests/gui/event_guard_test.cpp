@@ -2,8 +2,8 @@
 // anything else is shown and the program goes on.
 #include <stdexcept>
 
-#include "pe/errors.h"
 #include "gui_fixture.h"
+#include "pe/errors.h"
 
 namespace quindle::gui::test {
 namespace {

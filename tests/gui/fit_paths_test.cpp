@@ -1,8 +1,8 @@
 // Fitting paths.ipl from the window: every question, dialog and message in its order, the backup
 // written before the file is replaced, and what each way out leaves behind.
+#include "gui_fixture.h"
 #include "patches/bounds.h"
 #include "patches/path_multiplier.h"
-#include "gui_fixture.h"
 #include "support/failing_file_ops.h"
 #include "support/paths_samples.h"
 
@@ -108,7 +108,8 @@ TEST_F(FitPathsTest, AStockWorldKeepsTheGameFileInPlace) {
     WritePaths("#16.00000\r\n1, -1, 0, 36, -1312, 60, 0, 1, 1, 0, 0, 1\r\n");
     ScriptAgreement();
     EXPECT_TRUE(mainWindow->FitPaths());
-    EXPECT_EQ(ReadFileBytes(paths), Bytes("#16.00000\r\n\t1, -1, 0, 36.00000, -1312.000, 60.00000, 0, 1, 1, 0, 0, 1\r\n"));
+    EXPECT_EQ(ReadFileBytes(paths),
+              Bytes("#16.00000\r\n\t1, -1, 0, 36.00000, -1312.000, 60.00000, 0, 1, 1, 0, 0, 1\r\n"));
     EXPECT_EQ(Multiplier(), 0.0625f);
 
     // A second run with the same bounds leaves every byte where it is.
@@ -209,7 +210,8 @@ TEST_F(FitPathsTest, MissingAndUnreadableCommentsAreReportedBeforeTheEnd) {
     const Case cases[] = {
         {"1 2 3 36 0 0 4 5 6 7 8 9\r\n", QString::fromStdString(std::string(kMissingMultiplierMessage)),
          "#8.00000\r\n\t1, 2, 3, 18.00000, 0, 0, 4, 5, 6, 7, 8, 9\r\n"},
-        {"#sixteen\r\n1 2 3 36 0 0 4 5 6 7 8 9\r\n", "Invalid path multiplier on first line.\nUsing current gta-vc.exe value.",
+        {"#sixteen\r\n1 2 3 36 0 0 4 5 6 7 8 9\r\n",
+         "Invalid path multiplier on first line.\nUsing current gta-vc.exe value.",
          "#8.00000\r\n#sixteen\r\n\t1, 2, 3, 18.00000, 0, 0, 4, 5, 6, 7, 8, 9\r\n"},
     };
     WidenTheWorld();

@@ -12,8 +12,8 @@
 #include <sys/stat.h>
 #endif
 
-#include "patches/map_limits.h"
 #include "gui_fixture.h"
+#include "patches/map_limits.h"
 #include "support/game_folder_builder.h"
 
 namespace quindle::gui::test {
@@ -25,7 +25,8 @@ using quindle::test::GameFolderBuilder;
 // A mod that needs IDs, TXDs and an east bound beyond the game's own values.
 void WriteMod(const std::filesystem::path& folder) {
     std::string ide = "objs\n";
-    for (int i = 0; i < 1400; ++i) ide += std::to_string(100 + i) + ", m" + std::to_string(i) + ", t" + std::to_string(i) + ", 0\n";
+    for (int i = 0; i < 1400; ++i)
+        ide += std::to_string(100 + i) + ", m" + std::to_string(i) + ", t" + std::to_string(i) + ", 0\n";
     ide += "8000, tower, towertxd, 1, 300, 0\nend\n";
     GameFolderBuilder(folder)
         .File("data/gta_vc.dat", "IDE data\\maps\\mod.ide\r\nIPL data\\maps\\mod.ipl\r\n")
@@ -94,7 +95,8 @@ TEST_F(GameFolderTest, ADroppedProfileFillsTheFieldsItGives) {
     OpenStock();
     Field("Tobjs")->setText("500");
     const std::filesystem::path profile = dir / "mod.json";
-    GameFolderBuilder(dir.path()).File("mod.json", R"({"map": {"ide": 9000, "tobj": 400}, "streaming_mb": 256, "bounds": {"west": -3000.5}})");
+    GameFolderBuilder(dir.path())
+        .File("mod.json", R"({"map": {"ide": 9000, "tobj": 400}, "streaming_mb": 256, "bounds": {"west": -3000.5}})");
     Drop(*mainWindow, profile);
     EXPECT_TRUE(dialogs.calls().empty());
     EXPECT_EQ(Field("IDEs")->text(), "9000");
@@ -105,7 +107,9 @@ TEST_F(GameFolderTest, ADroppedProfileFillsTheFieldsItGives) {
 
 TEST_F(GameFolderTest, AFaultyDropIsToldAndChangesNothing) {
     OpenStock();
-    GameFolderBuilder(dir.path()).File("bad.json", "{\"map\": {\"ide\": 1}}").File("broken/data/gta_vc.dat", "IDE none.ide\n");
+    GameFolderBuilder(dir.path())
+        .File("bad.json", "{\"map\": {\"ide\": 1}}")
+        .File("broken/data/gta_vc.dat", "IDE none.ide\n");
     for (const auto& path : {dir / "bad.json", dir / "broken"}) {
         SCOPED_TRACE(path.string());
         dialogs.Clear();

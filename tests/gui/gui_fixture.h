@@ -11,12 +11,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "io/file_io.h"
-#include "pe/image.h"
-#include "io/path_text.h"
 #include "gui/event_guard.h"
 #include "gui/main_window.h"
 #include "gui/start_window.h"
+#include "io/file_io.h"
+#include "io/path_text.h"
+#include "pe/image.h"
 #include "scripted_dialogs.h"
 #include "support/image_builder.h"
 #include "support/temp_dir.h"

@@ -22,8 +22,7 @@ int main(int argc, char** argv) {
 #ifdef _WIN32
     // On Windows the offscreen platform reads fonts from one folder only: the system's, unless the
     // test run names another (under Wine it does).
-    if (!qEnvironmentVariableIsSet("QT_QPA_FONTDIR"))
-        qputenv("QT_QPA_FONTDIR", qgetenv("WINDIR") + "\\Fonts");
+    if (!qEnvironmentVariableIsSet("QT_QPA_FONTDIR")) qputenv("QT_QPA_FONTDIR", qgetenv("WINDIR") + "\\Fonts");
 #endif
     ::testing::InitGoogleTest(&argc, argv);
     qtDefaultHandler = qInstallMessageHandler(QuietOffscreen);

@@ -4,12 +4,12 @@
 #include <QMouseEvent>
 #include <functional>
 
+#include "gui_fixture.h"
 #include "patches/ipl_limits.h"
 #include "patches/node_limits.h"
 #include "patches/open_sequence.h"
-#include "patches/streaming_memory.h"
 #include "patches/sites/test_action_sites.h"
-#include "gui_fixture.h"
+#include "patches/streaming_memory.h"
 #include "support/expected_limits.h"
 
 namespace quindle::gui::test {
@@ -230,7 +230,9 @@ protected:
         QApplication::sendEvent(Field("StrMem"), &press);
         QApplication::sendEvent(Field("StrMem"), &release);
     }
-    static std::vector<int> Repeat(int step, int times) { return std::vector<int>(static_cast<std::size_t>(times), step); }
+    static std::vector<int> Repeat(int step, int times) {
+        return std::vector<int>(static_cast<std::size_t>(times), step);
+    }
     static std::vector<int> Join(std::vector<int> a, const std::vector<int>& b) {
         a.insert(a.end(), b.begin(), b.end());
         return a;

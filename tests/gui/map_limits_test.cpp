@@ -1,8 +1,8 @@
 // The Map Limits group's Update All button: the update, the message for rejected fields, and
 // the two ways an executable can turn the update down.
 #include "patches/map_limits.h"
-#include "pe/section_table.h"
 #include "gui_fixture.h"
+#include "pe/section_table.h"
 
 namespace quindle::gui::test {
 namespace {
@@ -52,14 +52,15 @@ TEST_F(MapLimitsTest, RejectedFieldsShowOneMessageAndWriteNothing) {
     OpenStock();
     const ExecutableImage before = image;
     for (const auto& fields : std::vector<std::array<const char*, 5>>{{"3884", "385", "1210", "6500", "1385"},
-                                                                     {"3885", "385", "1210", "6500", "30001"},
-                                                                     {"3885", "", "1210", "6500", "1385"},
-                                                                     {"3885", "385", "1e3", "6500", "1385"}}) {
+                                                                      {"3885", "385", "1210", "6500", "30001"},
+                                                                      {"3885", "", "1210", "6500", "1385"},
+                                                                      {"3885", "385", "1e3", "6500", "1385"}}) {
         dialogs.Clear();
         Fill(fields[0], fields[1], fields[2], fields[3], fields[4]);
         mainWindow->UpdateMap->click();
-        ExpectOneCall(DialogKind::MessageDlg,
-                      "One or more limits are invalid or out of range.\n\nMake sure the values are correct and try again.");
+        ExpectOneCall(
+            DialogKind::MessageDlg,
+            "One or more limits are invalid or out of range.\n\nMake sure the values are correct and try again.");
         EXPECT_EQ(dialogs.calls()[0].type, MessageType::Error);
         EXPECT_EQ(dialogs.calls()[0].buttons, MessageButtons::Ok);
         EXPECT_TRUE(dialogs.calls()[0].caption.isEmpty());

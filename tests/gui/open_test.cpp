@@ -4,11 +4,11 @@
 #include <QRegularExpression>
 #include <cstring>
 
+#include "gui_fixture.h"
 #include "patches/bounds.h"
 #include "patches/ipl_limits.h"
 #include "patches/map_limits.h"
 #include "patches/streaming_memory.h"
-#include "gui_fixture.h"
 
 namespace quindle::gui::test {
 namespace {
@@ -17,7 +17,8 @@ using quindle::test::BuildStockImage;
 using quindle::test::ImageBuilder;
 
 const QString kCannotOpen =
-    "ERROR: File can't be opened!\nIf gta-vc.exe is set to read-only, u hella sux!\nRight-click the file and uncheck it!";
+    "ERROR: File can't be opened!\nIf gta-vc.exe is set to read-only, u hella sux!\nRight-click the file and uncheck "
+    "it!";
 
 void PokeFloat(ImageBuilder& builder, std::int32_t address, float value) {
     std::uint8_t bytes[4];
@@ -200,8 +201,7 @@ TEST_F(OpenTest, CancellingTheDialogDoesNothing) {
 TEST_F(OpenTest, EveryOpenStartsWithAnEmptyFileName) {
     Open(dir / "missing.exe");
     Open(WriteExe(BuildStockImage()));
-    ASSERT_EQ(dialogs.kinds(),
-              (std::vector<DialogKind>{DialogKind::Open, DialogKind::Message, DialogKind::Open}));
+    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::Message, DialogKind::Open}));
     EXPECT_TRUE(dialogs.calls()[0].dialogSettings.fileName.isEmpty());
     EXPECT_TRUE(dialogs.calls()[2].dialogSettings.fileName.isEmpty());
     EXPECT_EQ(dialogs.calls()[2].dialogSettings.title, startWindow->VCOpenDialog.title);

@@ -7,8 +7,8 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QKeyEvent>
-#include <QMessageBox>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QTimer>
 #include <functional>
 
@@ -72,33 +72,63 @@ TEST(QtDialogs, EachMessageKindShowsWhatItShould) {
     };
     const Case cases[] = {
         {"plain message",
-         [](QtDialogs& d) { d.ShowMessage("Save was successful!"); return Answer::Ok; }, Press::Ok, Answer::Ok,
+         [](QtDialogs& d) {
+             d.ShowMessage("Save was successful!");
+             return Answer::Ok;
+         },
+         Press::Ok,
+         Answer::Ok,
          {title, "Save was successful!", QMessageBox::NoIcon, QMessageBox::Ok}},
         {"confirmation",
-         [](QtDialogs& d) { return d.MessageDlg("Back up Vice City?", MessageType::Confirmation, MessageButtons::YesNo, {}); },
-         Press::No, Answer::No, {"Confirm", "Back up Vice City?", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No}},
+         [](QtDialogs& d) {
+             return d.MessageDlg("Back up Vice City?", MessageType::Confirmation, MessageButtons::YesNo, {});
+         },
+         Press::No,
+         Answer::No,
+         {"Confirm", "Back up Vice City?", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No}},
         {"Escape on Yes/No answers No",
          [](QtDialogs& d) { return d.MessageDlg("Go on?", MessageType::Information, MessageButtons::YesNo, {}); },
-         Press::Escape, Answer::No, {"Information", "Go on?", QMessageBox::Information, QMessageBox::Yes | QMessageBox::No}},
+         Press::Escape,
+         Answer::No,
+         {"Information", "Go on?", QMessageBox::Information, QMessageBox::Yes | QMessageBox::No}},
         {"error",
-         [](QtDialogs& d) { return d.MessageDlg("ERROR: 0x001234 is NOT a valid offset! Quitting...", MessageType::Error, MessageButtons::Ok, {}); },
-         Press::Ok, Answer::Ok,
+         [](QtDialogs& d) {
+             return d.MessageDlg("ERROR: 0x001234 is NOT a valid offset! Quitting...", MessageType::Error,
+                                 MessageButtons::Ok, {});
+         },
+         Press::Ok,
+         Answer::Ok,
          {"Error", "ERROR: 0x001234 is NOT a valid offset! Quitting...", QMessageBox::Critical, QMessageBox::Ok}},
         {"own caption, Escape cancels",
-         [](QtDialogs& d) { return d.MessageDlg("<b>not bold</b>", MessageType::Warning, MessageButtons::OkCancel, "Own"); },
-         Press::Escape, Answer::Cancel, {"Own", "<b>not bold</b>", QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel}},
+         [](QtDialogs& d) {
+             return d.MessageDlg("<b>not bold</b>", MessageType::Warning, MessageButtons::OkCancel, "Own");
+         },
+         Press::Escape,
+         Answer::Cancel,
+         {"Own", "<b>not bold</b>", QMessageBox::Warning, QMessageBox::Ok | QMessageBox::Cancel}},
         {"application message box",
-         [](QtDialogs& d) { d.ApplicationMessageBox("Number of paths - will be supported in Beta 7", "Number of Paths"); return Answer::Ok; },
-         Press::Ok, Answer::Ok,
+         [](QtDialogs& d) {
+             d.ApplicationMessageBox("Number of paths - will be supported in Beta 7", "Number of Paths");
+             return Answer::Ok;
+         },
+         Press::Ok,
+         Answer::Ok,
          {"Number of Paths", "Number of paths - will be supported in Beta 7", QMessageBox::NoIcon, QMessageBox::Ok}},
         {"system message box, Yes",
-         [](QtDialogs& d) { return d.SystemMessageBox("Save /games/gta-vc.exe?", "/games/gta-vc.exe", MessageIcon::Question, MessageButtons::YesNoCancel); },
-         Press::Yes, Answer::Yes,
+         [](QtDialogs& d) {
+             return d.SystemMessageBox("Save /games/gta-vc.exe?", "/games/gta-vc.exe", MessageIcon::Question,
+                                       MessageButtons::YesNoCancel);
+         },
+         Press::Yes,
+         Answer::Yes,
          {"/games/gta-vc.exe", "Save /games/gta-vc.exe?", QMessageBox::Question,
           QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel}},
         {"system message box, Escape cancels",
-         [](QtDialogs& d) { return d.SystemMessageBox("Save x?", "x", MessageIcon::Question, MessageButtons::YesNoCancel); },
-         Press::Escape, Answer::Cancel,
+         [](QtDialogs& d) {
+             return d.SystemMessageBox("Save x?", "x", MessageIcon::Question, MessageButtons::YesNoCancel);
+         },
+         Press::Escape,
+         Answer::Cancel,
          {"x", "Save x?", QMessageBox::Question, QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel}},
     };
     // An open window, so that a box could have an owner.
@@ -148,8 +178,11 @@ TEST(QtDialogs, TheSaveDialogRemembersTheChosenPath) {
     const QString folder = QString::fromStdString(std::filesystem::canonical(dir.path()).string());
     const QString previous = QDir::currentPath();
     QDir::setCurrent(folder);
-    FileDialogSpec dialogSettings{"Save Backup", "gta-vc.bak", ".BAK Files|.bak|All Files|*.*", {},
-                        FileDialogOption::OverwritePrompt | FileDialogOption::PathMustExist};
+    FileDialogSpec dialogSettings{"Save Backup",
+                                  "gta-vc.bak",
+                                  ".BAK Files|.bak|All Files|*.*",
+                                  {},
+                                  FileDialogOption::OverwritePrompt | FileDialogOption::PathMustExist};
     QtDialogs dialogs;
 
     WhenModal([&](QWidget* dialog) { dialog->close(); });
@@ -239,8 +272,11 @@ TEST(QtDialogs, TheOpenDialogReturnsTheChosenFile) {
     quindle::test::TempDir dir;
     quindle::test::WriteFileBytes(dir / "gta-vc.exe", std::vector<std::uint8_t>{1, 2, 3});
     const QString folder = QString::fromStdString(std::filesystem::canonical(dir.path()).string());
-    FileDialogSpec dialogSettings{{}, {}, "gta-vc.exe|gta-vc.exe|All Files|*.*", folder,
-                        FileDialogOption::FileMustExist | FileDialogOption::PathMustExist};
+    FileDialogSpec dialogSettings{{},
+                                  {},
+                                  "gta-vc.exe|gta-vc.exe|All Files|*.*",
+                                  folder,
+                                  FileDialogOption::FileMustExist | FileDialogOption::PathMustExist};
     QtDialogs dialogs;
     QFileDialog::FileMode mode = QFileDialog::AnyFile;
     WhenModal([&](QWidget* dialog) {

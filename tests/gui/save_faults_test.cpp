@@ -4,9 +4,9 @@
 // full disk.
 #include <set>
 
+#include "gui_fixture.h"
 #include "support/failing_file_ops.h"
 #include "support/real_faults.h"
-#include "gui_fixture.h"
 
 namespace quindle::gui::test {
 namespace {
@@ -113,7 +113,8 @@ TEST_F(SaveFaults, EveryFailurePointOfAWriteInPlaceLeavesTheExecutable) {
         EXPECT_EQ(ReadFileBytes(exe), original);
         ASSERT_EQ(dialogs.calls().size(), 2u);
         const QString& text = dialogs.calls()[1].text;
-        EXPECT_TRUE(text.startsWith("ERROR: File can't be opened!") || text.contains("The executable on disk is unchanged"))
+        EXPECT_TRUE(text.startsWith("ERROR: File can't be opened!") ||
+                    text.contains("The executable on disk is unchanged"))
             << text.toStdString();
     }
 }
@@ -128,7 +129,8 @@ TEST_F(SaveFaults, ABackupInAMissingFolderIsRefusedOrStopsTheSave) {
     mainWindow->Save->click();
     EXPECT_TRUE(SuccessShown());
     ASSERT_EQ(dialogs.calls()[1].refusals.size(), 1);
-    EXPECT_TRUE(dialogs.calls()[1].refusals[0].contains("does not exist")) << dialogs.calls()[1].refusals[0].toStdString();
+    EXPECT_TRUE(dialogs.calls()[1].refusals[0].contains("does not exist"))
+        << dialogs.calls()[1].refusals[0].toStdString();
     EXPECT_EQ(ReadFileBytes(backup), original);
 
     const fs::path gone = dir / "gone" / "gta-vc.bak";
@@ -154,9 +156,9 @@ TEST_F(SaveFaults, AnExecutableDeletedAfterTheOpen) {
     SaveWithBackup(backup);
     EXPECT_FALSE(SuccessShown());
     EXPECT_TRUE(dialogs.calls().back().text.startsWith("ERROR: The backup could not be written!\nThe file " +
-                                                        ToQString(exe) +
-                                                        " is no longer there: it was removed or renamed since it "
-                                                        "was opened."))
+                                                       ToQString(exe) +
+                                                       " is no longer there: it was removed or renamed since it "
+                                                       "was opened."))
         << dialogs.calls().back().text.toStdString();
     EXPECT_TRUE(Names(dir.path()).empty());
 

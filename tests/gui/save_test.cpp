@@ -3,8 +3,8 @@
 #include <unistd.h>
 #endif
 
-#include "support/failing_file_ops.h"
 #include "gui_fixture.h"
+#include "support/failing_file_ops.h"
 
 namespace quindle::gui::test {
 namespace {
@@ -15,7 +15,8 @@ using quindle::test::FailStep;
 using quindle::test::ReadFileBytes;
 
 const QString kCannotOpen =
-    "ERROR: File can't be opened!\nIf gta-vc.exe is set to read-only, u hella sux!\nRight-click the file and uncheck it!";
+    "ERROR: File can't be opened!\nIf gta-vc.exe is set to read-only, u hella sux!\nRight-click the file and uncheck "
+    "it!";
 const QString kWindowStaysOpen = "The window stays open so that your changes are not lost.";
 
 class SaveTest : public GuiTest {
@@ -233,8 +234,10 @@ TEST_F(SaveTest, AnExecutableThatBecameAFolderIsNotReplaced) {
     dialogs.Answer(Answer::No);
     mainWindow->Save->click();
     ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::MessageDlg, DialogKind::MessageDlg}));
-    EXPECT_TRUE(dialogs.calls()[1].text.contains("Since it was opened, a folder or something else than a file has "
-                                                 "taken the place of " + ToQString(exe)))
+    EXPECT_TRUE(
+        dialogs.calls()[1].text.contains("Since it was opened, a folder or something else than a file has "
+                                         "taken the place of " +
+                                         ToQString(exe)))
         << dialogs.calls()[1].text.toStdString();
     EXPECT_TRUE(std::filesystem::is_directory(exe));
 }
@@ -297,8 +300,8 @@ TEST_F(CloseTest, YesSavesAndEndsTheProgram) {
     dialogs.Answer(Answer::No);
     EXPECT_TRUE(mainWindow->close());
 
-    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::SystemMessageBox, DialogKind::MessageDlg,
-                                                        DialogKind::Message}));
+    ASSERT_EQ(dialogs.kinds(),
+              (std::vector<DialogKind>{DialogKind::SystemMessageBox, DialogKind::MessageDlg, DialogKind::Message}));
     ExpectSaveQuestion(dialogs.calls()[1]);
     EXPECT_EQ(dialogs.calls()[2].text, "Save was successful!");
     EXPECT_EQ(ReadFileBytes(exe), image.ImageData());
@@ -312,8 +315,8 @@ TEST_F(CloseTest, YesWithAFailedSaveKeepsTheWindowOpen) {
     dialogs.Answer(Answer::Yes);
     dialogs.Answer(Answer::No);
     EXPECT_FALSE(mainWindow->close());
-    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::SystemMessageBox, DialogKind::MessageDlg,
-                                                        DialogKind::Message}));
+    ASSERT_EQ(dialogs.kinds(),
+              (std::vector<DialogKind>{DialogKind::SystemMessageBox, DialogKind::MessageDlg, DialogKind::Message}));
     EXPECT_TRUE(dialogs.calls()[2].text.startsWith(kCannotOpen));
     EXPECT_TRUE(dialogs.calls()[2].text.endsWith(kWindowStaysOpen)) << dialogs.calls()[2].text.toStdString();
     EXPECT_TRUE(mainWindow->isVisible());

@@ -21,8 +21,8 @@ const char* DialogKindName(DialogKind kind) {
 std::ostream& operator<<(std::ostream& out, const DialogCall& call) {
     out << DialogKindName(call.kind);
     if (call.kind == DialogKind::Open || call.kind == DialogKind::Save) {
-        return out << " \"" << call.dialogSettings.title.toStdString() << "\" file \"" << call.dialogSettings.fileName.toStdString()
-                   << "\"";
+        return out << " \"" << call.dialogSettings.title.toStdString() << "\" file \""
+                   << call.dialogSettings.fileName.toStdString() << "\"";
     }
     return out << " caption \"" << call.caption.toStdString() << "\" text \"" << call.text.toStdString() << "\"";
 }
@@ -118,8 +118,8 @@ void ScriptedDialogs::ApplicationMessageBox(const QString& text, const QString& 
     Record(call);
 }
 
-quindle::gui::Answer ScriptedDialogs::SystemMessageBox(const QString& text, const QString& caption,
-                                                       MessageIcon icon, MessageButtons buttons) {
+quindle::gui::Answer ScriptedDialogs::SystemMessageBox(const QString& text, const QString& caption, MessageIcon icon,
+                                                       MessageButtons buttons) {
     DialogCall call;
     call.kind = DialogKind::SystemMessageBox;
     call.text = text;

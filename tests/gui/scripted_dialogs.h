@@ -24,11 +24,11 @@ const char* DialogKindName(DialogKind kind);
 struct DialogCall {
     DialogKind kind = DialogKind::Message;
     QString text;
-    QString caption;  // as passed; empty where the kind has a fixed or default caption
+    QString caption;                              // as passed; empty where the kind has a fixed or default caption
     MessageType type = MessageType::Information;  // MessageDlg
     MessageIcon icon = MessageIcon::None;         // SystemMessageBox
     MessageButtons buttons = MessageButtons::Ok;
-    OwnButton ownButton;  // MessageDlg with a button of its own look; empty caption otherwise
+    OwnButton ownButton;            // MessageDlg with a button of its own look; empty caption otherwise
     FileDialogSpec dialogSettings;  // Open and Save: the dialog as it was run
     QStringList refusals;           // Save: what the dialog said turning down names, in order
 };

@@ -2,13 +2,13 @@
 // required backup of waterpro.dat and its two maps in the hidden images.
 #include <sys/stat.h>
 
-#include <chrono>
 #include <QImage>
 #include <QPixmap>
+#include <chrono>
 
+#include "gui_fixture.h"
 #include "patches/water_patch.h"
 #include "support/failing_file_ops.h"
-#include "gui_fixture.h"
 
 namespace quindle::gui::test {
 namespace {
@@ -136,9 +136,10 @@ TEST_F(WaterTest, PatchesAndLoadsBothMapsAfterTheRequiredBackup) {
     EXPECT_EQ(save.title, "Backup waterpro.dat");
     EXPECT_EQ(save.fileName, "waterpro.bak");
     EXPECT_EQ(save.initialDir, ToQString(dir / "maps"));
-    ExpectSystemBox(calls[5], "You're hella crazy! What the hell are you on?",
-                    "This program is beta! Since you will regret not having a backup after\nyou sober up, this is required!",
-                    MessageIcon::None, MessageButtons::Ok);
+    ExpectSystemBox(
+        calls[5], "You're hella crazy! What the hell are you on?",
+        "This program is beta! Since you will regret not having a backup after\nyou sober up, this is required!",
+        MessageIcon::None, MessageButtons::Ok);
     EXPECT_EQ(calls[6].dialogSettings, save);
     const DialogCall& done = calls[7];
     EXPECT_EQ(done.type, MessageType::Information);
@@ -166,8 +167,8 @@ TEST_F(WaterTest, ACancelKeepsThePatchAndASecondRunWritesNothing) {
     dialogs.Answer(Answer::Yes);
     mainWindow->water->click();
 
-    ASSERT_EQ(dialogs.kinds(), (std::vector<DialogKind>{DialogKind::Open, DialogKind::SystemMessageBox,
-                                                        DialogKind::SystemMessageBox}));
+    ASSERT_EQ(dialogs.kinds(),
+              (std::vector<DialogKind>{DialogKind::Open, DialogKind::SystemMessageBox, DialogKind::SystemMessageBox}));
     ExpectSystemBox(dialogs.calls()[2], kWaterCaption,
                     "Water will not spawn outside the original boundaries until waterpro.dat is adjusted.",
                     MessageIcon::Information, MessageButtons::Ok);
@@ -221,7 +222,8 @@ TEST_F(WaterTest, AnUnusableFileLoadsNothing) {
         SCOPED_TRACE(c.what);
         const auto path = dir / "maps" / "short.dat";
         std::filesystem::remove(path);
-        const std::vector<std::uint8_t> bytes(waterBytes.begin(), waterBytes.begin() + static_cast<std::ptrdiff_t>(c.size));
+        const std::vector<std::uint8_t> bytes(waterBytes.begin(),
+                                              waterBytes.begin() + static_cast<std::ptrdiff_t>(c.size));
         if (!c.missing) quindle::test::WriteFileBytes(path, bytes);
         dialogs.Clear();
         dialogs.Confirm(ToQString(path));

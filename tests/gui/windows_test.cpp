@@ -5,10 +5,10 @@
 #include <set>
 #include <string>
 
-#include "limits/limit_table.h"
 #include "gui/form_layout.h"
 #include "gui/info_texts.h"
 #include "gui_fixture.h"
+#include "limits/limit_table.h"
 
 namespace quindle::gui::test {
 namespace {
@@ -171,8 +171,9 @@ TEST_F(WindowsTest, StartWindowControls) {
     ExpectControls(startWindow.get(), kForm1Controls);
     // The window's font is bold; its visible controls are not.
     EXPECT_TRUE(startWindow->font().bold());
-    for (QWidget* control : {static_cast<QWidget*>(startWindow->VCOpen), static_cast<QWidget*>(startWindow->VCOpenLabel),
-                             static_cast<QWidget*>(startWindow->StaticText1)}) {
+    for (QWidget* control :
+         {static_cast<QWidget*>(startWindow->VCOpen), static_cast<QWidget*>(startWindow->VCOpenLabel),
+          static_cast<QWidget*>(startWindow->StaticText1)}) {
         EXPECT_FALSE(control->font().bold()) << control->objectName().toStdString();
     }
 }
@@ -184,8 +185,8 @@ TEST_F(WindowsTest, MainWindowControls) {
     EXPECT_EQ(mainWindow->size(), QSize(325 - kFrameWidth, 558 - kFrameHeight));
     EXPECT_FALSE(mainWindow->isVisible());
     ExpectControls(mainWindow.get(), kForm2Controls);
-    for (QLabel* heading : {mainWindow->BoundariesText, mainWindow->MapLimitsText, mainWindow->StrMemText, mainWindow->IPLs,
-                            mainWindow->NodalLimits}) {
+    for (QLabel* heading : {mainWindow->BoundariesText, mainWindow->MapLimitsText, mainWindow->StrMemText,
+                            mainWindow->IPLs, mainWindow->NodalLimits}) {
         EXPECT_TRUE(heading->font().bold()) << heading->objectName().toStdString();
     }
     EXPECT_FALSE(mainWindow->font().bold());
@@ -247,7 +248,9 @@ TEST_F(WindowsTest, FileDialogSettings) {
         {"VCPathsOpenDialog",
          mainWindow->VCPathsOpenDialog,
          {"Open paths.ipl", "", "paths.ipl|paths.ipl|All Files|*.*", maps, open}},
-        {"VCPathsBackupDialog", mainWindow->VCPathsBackupDialog, {"Backup paths.ipl", "paths.bak", bakFilter, "", backup}},
+        {"VCPathsBackupDialog",
+         mainWindow->VCPathsBackupDialog,
+         {"Backup paths.ipl", "paths.bak", bakFilter, "", backup}},
         {"VCWaterOpenDialog",
          mainWindow->VCWaterOpenDialog,
          {"Open waterpro.dat", "", "waterpro.dat|waterpro.dat|All Files|*.*", maps, open}},

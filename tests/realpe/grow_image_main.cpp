@@ -5,8 +5,8 @@
 #include <string>
 
 #include "io/file_io.h"
-#include "pe/image.h"
 #include "patches/open_sequence.h"
+#include "pe/image.h"
 #include "pe/section_table.h"
 
 namespace {

@@ -15,7 +15,8 @@ namespace {
 
 void PutInt(std::vector<std::uint8_t>& bytes, std::int32_t offset, std::int32_t value) {
     const auto v = static_cast<std::uint32_t>(value);
-    for (int i = 0; i < 4; ++i) bytes.at(static_cast<std::size_t>(offset + i)) = static_cast<std::uint8_t>(v >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        bytes.at(static_cast<std::size_t>(offset + i)) = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
 std::int32_t GetInt(const std::vector<std::uint8_t>& bytes, std::int32_t offset) {
@@ -34,8 +35,7 @@ OpenedStock OpenStockImage(Variant variant, std::int32_t length) {
 }
 
 std::vector<std::uint8_t> ExpectIplUpdate(const ImageBuilder& builder, std::vector<std::uint8_t> opened,
-                                          std::int32_t staticObjects, std::int32_t dynamicObjects,
-                                          float drawDistance) {
+                                          std::int32_t staticObjects, std::int32_t dynamicObjects, float drawDistance) {
     const std::int32_t shift = builder.sizeVariant() ? kSizeVariantShift : 0;
     PutInt(opened, builder.OffsetOf(kIplSiteA), staticObjects);
     PutInt(opened, builder.OffsetOf(kIplSiteB), dynamicObjects);
@@ -66,7 +66,8 @@ std::vector<std::uint8_t> ExpectStreamingUpdate(const ImageBuilder& builder, std
 
 std::vector<std::uint8_t> ExpectNodeUpdate(const ImageBuilder& builder, std::vector<std::uint8_t> opened,
                                            const std::array<std::int32_t, 4>& limits) {
-    for (std::size_t i = 0; i < kNodeSites.size(); ++i) PutInt(opened, builder.OffsetOf(kNodeSites[i].address), limits[i]);
+    for (std::size_t i = 0; i < kNodeSites.size(); ++i)
+        PutInt(opened, builder.OffsetOf(kNodeSites[i].address), limits[i]);
     return opened;
 }
 

@@ -21,8 +21,7 @@ OpenedStock OpenStockImage(Variant variant = Variant::Reference, std::int32_t le
 // `opened` is the image as the open left it (section table read, page added); `builder`
 // built it, and gives the buffer offsets of game addresses.
 std::vector<std::uint8_t> ExpectIplUpdate(const ImageBuilder& builder, std::vector<std::uint8_t> opened,
-                                          std::int32_t staticObjects, std::int32_t dynamicObjects,
-                                          float drawDistance);
+                                          std::int32_t staticObjects, std::int32_t dynamicObjects, float drawDistance);
 
 // The push widened as a whole: the 105 bytes behind the short push, displacements
 // already shrunk by 3, stand 3 bytes higher; then the long push and the byte count.

@@ -26,8 +26,8 @@ struct FailPlan {
     // Which call of that step fails (1 = the first, 0 = every one). Write: which file written
     // (1 = the first descriptor written to); Differs: which file read.
     int occurrence = 1;
-    std::size_t bytesBefore = 0;     // Write: bytes of that file written before the disk is full
-    std::size_t maxPerWrite = 0;     // every write takes at most this many bytes (0 = no cap)
+    std::size_t bytesBefore = 0;  // Write: bytes of that file written before the disk is full
+    std::size_t maxPerWrite = 0;  // every write takes at most this many bytes (0 = no cap)
 };
 
 inline const char* FailStepName(FailStep step) {

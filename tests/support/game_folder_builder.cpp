@@ -50,7 +50,9 @@ bool FilesInMemory::Find(const std::string& name, GameFile& file) {
     return true;
 }
 
-std::string FilesInMemory::Missing(const std::string& name) const { return "cannot read " + name + ": No such file or directory"; }
+std::string FilesInMemory::Missing(const std::string& name) const {
+    return "cannot read " + name + ": No such file or directory";
+}
 
 std::string FilesInMemory::Key(const std::string& name) {
     std::string key;

@@ -22,7 +22,8 @@ std::string Definitions(int area) {
     std::string objs = "# definitions\r\nobjs\r\n", tobj = "tobj\r\n", effects = "2dfx\r\n";
     for (int d = 0; d < kDefinitionsPerFile; ++d) {
         const int id = kFirstId + area * kDefinitionsPerFile + d;
-        const std::string line = std::to_string(id) + ", model_" + std::to_string(id) + ", txd_" + std::to_string(id / 7) + ", 1, 299";
+        const std::string line =
+            std::to_string(id) + ", model_" + std::to_string(id) + ", txd_" + std::to_string(id / 7) + ", 1, 299";
         if (d % 50 == 49) {
             tobj += line + ", 0, 20, 6\r\n";
         } else {
@@ -55,7 +56,8 @@ void WriteGameSizedFolder(const std::filesystem::path& folder) {
         builder.File(AreaName(area) + ".ide", Definitions(area)).File(AreaName(area) + ".ipl", Placements(area));
     }
     std::string objectDat = "; dynamic objects\r\n";
-    for (int id = kFirstId; id < kFirstId + 3000; id += 30) objectDat += "model_" + std::to_string(id) + " 50.0 50.0 0.99\r\n";
+    for (int id = kFirstId; id < kFirstId + 3000; id += 30)
+        objectDat += "model_" + std::to_string(id) + " 50.0 50.0 0.99\r\n";
     builder.File("data/gta_vc.dat", list).File("data/default.dat", "").File("data/object.dat", objectDat + "*\r\n");
     std::vector<std::string> entries;
     for (int e = 0; e < kArchiveEntries; ++e) {

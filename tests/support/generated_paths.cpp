@@ -20,9 +20,18 @@ std::vector<std::uint8_t> GamePaths(std::string_view separator, int range) {
     for (int path = 0;; ++path) {
         std::string group = path % 3 == 0 ? "car, 12, -1\r\n" : "ped, 12, -1\r\n";
         for (int node = 0; node < 12; ++node) {
-            const std::array<std::string, 12> fields{"1", std::to_string(node == 0 ? -1 : node - 1), "0",
-                                                     coordinate(range), coordinate(range), coordinate(range / 10),
-                                                     "0", "1", "1", "0", "0", "1"};
+            const std::array<std::string, 12> fields{"1",
+                                                     std::to_string(node == 0 ? -1 : node - 1),
+                                                     "0",
+                                                     coordinate(range),
+                                                     coordinate(range),
+                                                     coordinate(range / 10),
+                                                     "0",
+                                                     "1",
+                                                     "1",
+                                                     "0",
+                                                     "0",
+                                                     "1"};
             group += '\t';
             for (std::size_t f = 0; f < fields.size(); ++f) group += (f > 0 ? std::string(separator) : "") + fields[f];
             group += "\r\n";
@@ -62,11 +71,11 @@ public:
         if (OneIn(3)) text.push_back('-');
         if (OneIn(20)) text.push_back('+');
         switch (Below(8)) {
-            case 0: return text + Digits(1 + Below(4));                                      // integers
-            case 1: return text + Digits(1 + Below(4)) + "." + Digits(1 + Below(9));         // fractions
-            case 2: return text + "0.00" + Digits(1 + Below(8));                             // small ones
-            case 3: return text + Digits(1 + Below(3)) + "e" + std::to_string(Below(9) - 4); // exponents
-            case 4: return text + Digits(10 + Below(12)) + "." + Digits(Below(10));          // long runs
+            case 0: return text + Digits(1 + Below(4));                                       // integers
+            case 1: return text + Digits(1 + Below(4)) + "." + Digits(1 + Below(9));          // fractions
+            case 2: return text + "0.00" + Digits(1 + Below(8));                              // small ones
+            case 3: return text + Digits(1 + Below(3)) + "e" + std::to_string(Below(9) - 4);  // exponents
+            case 4: return text + Digits(10 + Below(12)) + "." + Digits(Below(10));           // long runs
             case 5: return text + Digits(6) + "5";  // a half at the seventh digit once doubled or halved
             case 6: return text + "1" + std::string(static_cast<std::size_t>(Below(6)), '0');  // powers of ten
             default: return text + "." + Digits(1 + Below(3));

@@ -40,9 +40,9 @@ inline constexpr std::int32_t kBuiltSizeOfImage = 0x561000;
 inline constexpr std::int32_t kBuiltNaturalSize = 0x2DE200;
 
 // Where the builder places the anchors that have no fixed game address (reference layout).
-inline constexpr std::int32_t kBuiltObjectCountAnchor = 0x55FEAE;   // IDE count lands on 0x55FEC1
-inline constexpr std::int32_t kBuiltIdCountAnchor = 0x48DCF9;       // ID count lands on 0x48DD17
-inline constexpr std::int32_t kBuiltTxdCountAnchor = 0x580FCD;      // TXD count lands on 0x580FD6
+inline constexpr std::int32_t kBuiltObjectCountAnchor = 0x55FEAE;  // IDE count lands on 0x55FEC1
+inline constexpr std::int32_t kBuiltIdCountAnchor = 0x48DCF9;      // ID count lands on 0x48DD17
+inline constexpr std::int32_t kBuiltTxdCountAnchor = 0x580FCD;     // TXD count lands on 0x580FD6
 inline constexpr std::int32_t kBuiltBoundsCodeAnchor = 0x5F0000;
 inline constexpr std::int32_t kBuiltBoundsAnchor = 0x6A0000;
 inline constexpr std::int32_t kBuiltBoundsAnchor2 = 0x6A0040;

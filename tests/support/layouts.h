@@ -30,12 +30,20 @@ inline constexpr std::array<Layout, 6> kLayouts{{
 
 // Every variant at its natural length, for what the length does not change.
 inline constexpr std::array<Layout, 5> kVariantLayouts{{
-    kLayouts[0], kLayouts[1], kLayouts[2], kLayouts[3], kLayouts[4],
+    kLayouts[0],
+    kLayouts[1],
+    kLayouts[2],
+    kLayouts[3],
+    kLayouts[4],
 }};
 
 // Every variant at its natural length and at the length that tells one executable apart.
 inline constexpr std::array<Layout, 10> kVariantsAndLengths{{
-    kLayouts[0], kLayouts[1], kLayouts[2], kLayouts[3], kLayouts[4],
+    kLayouts[0],
+    kLayouts[1],
+    kLayouts[2],
+    kLayouts[3],
+    kLayouts[4],
     {"ReferenceLong", Variant::Reference, kSizeVariantLength},
     {"Variant1Long", Variant::Variant1, kSizeVariantLength},
     {"Variant2Long", Variant::Variant2, kSizeVariantLength},
@@ -47,7 +55,9 @@ inline void PrintTo(const Layout& layout, std::ostream* os) { *os << layout.name
 
 struct LayoutName {
     template <typename Info>
-    std::string operator()(const Info& info) const { return info.param.name; }
+    std::string operator()(const Info& info) const {
+        return info.param.name;
+    }
 };
 
 // A test run once per layout of a list.

@@ -49,8 +49,10 @@ std::size_t FreeBytes(const fs::path& folder) {
 
 ImmutableFolder::ImmutableFolder(fs::path folder) : folder_(std::move(folder)) {
     if (const int error = SetImmutable(folder_, true)) {
-        why_ = "cannot make " + folder_.string() + " immutable (chattr +i needs root and a file system that has the "
-               "attribute): " + std::strerror(error);
+        why_ = "cannot make " + folder_.string() +
+               " immutable (chattr +i needs root and a file system that has the "
+               "attribute): " +
+               std::strerror(error);
         return;
     }
     set_ = true;
@@ -65,8 +67,10 @@ SmallDisk::SmallDisk(fs::path folder, std::size_t bytes) : folder_(std::move(fol
     fs::create_directories(folder_, ec);
     const std::string options = "size=" + std::to_string(bytes);
     if (::mount("tmpfs", folder_.c_str(), "tmpfs", 0, options.c_str()) != 0) {
-        why_ = "cannot mount a small tmpfs on " + folder_.string() + " (mounting needs root, outside a container that "
-               "forbids it): " + std::strerror(errno);
+        why_ = "cannot mount a small tmpfs on " + folder_.string() +
+               " (mounting needs root, outside a container that "
+               "forbids it): " +
+               std::strerror(errno);
         return;
     }
     mounted_ = true;

@@ -98,7 +98,8 @@ bool TakeComment(PathsFit& fit, std::vector<std::string>& lines, float imageMult
 
 }  // namespace
 
-PathsFit ReferenceFitPathLines(std::span<const std::uint8_t> file, float imageMultiplier, float extent, char decimalSeparator) {
+PathsFit ReferenceFitPathLines(std::span<const std::uint8_t> file, float imageMultiplier, float extent,
+                               char decimalSeparator) {
     PathsFit fit;
     std::vector<std::string> lines = SplitPathLines(file);
     if (lines.empty()) {
@@ -108,13 +109,16 @@ PathsFit ReferenceFitPathLines(std::span<const std::uint8_t> file, float imageMu
     }
     fit.newMultiplier = MultiplierForExtent(extent);
     if (!(fit.newMultiplier > 0) || !std::isfinite(fit.newMultiplier)) {
-        return Refuse(std::move(fit), "The world extent cannot be worked out from this executable (SectorScale "
-                                      "gives " + Number(extent, decimalSeparator) + ").");
+        return Refuse(std::move(fit),
+                      "The world extent cannot be worked out from this executable (SectorScale "
+                      "gives " +
+                          Number(extent, decimalSeparator) + ").");
     }
     if (!TakeComment(fit, lines, imageMultiplier, decimalSeparator)) {
-        return Refuse(std::move(fit), "paths.ipl has no readable multiplier comment, and the path multiplier in "
-                                      "this executable (" + Number(imageMultiplier, decimalSeparator) +
-                                      ") cannot be used.");
+        return Refuse(std::move(fit),
+                      "paths.ipl has no readable multiplier comment, and the path multiplier in "
+                      "this executable (" +
+                          Number(imageMultiplier, decimalSeparator) + ") cannot be used.");
     }
     const double ratio = fit.oldMultiplier / fit.newMultiplier;
     lines.front() = kCommentMark + FloatToStrF(1.0 / fit.newMultiplier, FloatFormat::Fixed, kSignificantDigits,

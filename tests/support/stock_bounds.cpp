@@ -2,8 +2,8 @@
 #include <array>
 #include <random>
 
-#include "patches/bounds.h"
 #include "limits/limit_table.h"
+#include "patches/bounds.h"
 #include "patches/sites/sector_redirects.h"
 #include "support/stock_plants.h"
 
@@ -36,7 +36,8 @@ std::vector<Wanted> WantedInstructions(bool sizeVariant) {
     int n = 0;
     const auto add = [&](bool multiply, const RedirectPattern& p) {
         // One or two unlisted hits past the highest listed one; now and then a hidden one.
-        wanted.push_back({multiply, Operand(p.operand, sizeVariant), HighestHit(p) + 1 + 1 + n % 2, n % 5 == 0 ? 1 : 0});
+        wanted.push_back(
+            {multiply, Operand(p.operand, sizeVariant), HighestHit(p) + 1 + 1 + n % 2, n % 5 == 0 ? 1 : 0});
         ++n;
     };
     for (const RedirectRow& row : kRedirectRowsBefore) {
@@ -83,8 +84,10 @@ void PlantStockBounds(ImageBuilder& b) {
     const bool sizeVariant = b.sizeVariant();
     for (const PlantedGridInstruction& g : GridInstructionLayout(sizeVariant)) {
         const auto a = static_cast<std::uint32_t>(g.operand);
-        const std::array<std::uint8_t, 6> instruction{0xD8, static_cast<std::uint8_t>(g.multiply ? 0x0D : 0x05),
-                                                      static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
+        const std::array<std::uint8_t, 6> instruction{0xD8,
+                                                      static_cast<std::uint8_t>(g.multiply ? 0x0D : 0x05),
+                                                      static_cast<std::uint8_t>(a),
+                                                      static_cast<std::uint8_t>(a >> 8),
                                                       static_cast<std::uint8_t>(a >> 16),
                                                       static_cast<std::uint8_t>(a >> 24)};
         b.PlantBytes(g.address, instruction);
@@ -99,9 +102,10 @@ void PlantStockBounds(ImageBuilder& b) {
 
     // The read places of the window and the places only the update writes, with the
     // stock values the game holds there.
-    const Bounds stock{FloatStockOf(Limit::North), FloatStockOf(Limit::South), FloatStockOf(Limit::East), FloatStockOf(Limit::West)};
-    const std::array<std::int32_t, 7> places{kBuiltInsetAnchor100, kBuiltBoundsAnchor, kBuiltBoundsAnchor2,
-                                             kBuiltBoundsAnchor3,  kBuiltInsetAnchor10, kBuiltInsetAnchor50,
+    const Bounds stock{FloatStockOf(Limit::North), FloatStockOf(Limit::South), FloatStockOf(Limit::East),
+                       FloatStockOf(Limit::West)};
+    const std::array<std::int32_t, 7> places{kBuiltInsetAnchor100,  kBuiltBoundsAnchor,  kBuiltBoundsAnchor2,
+                                             kBuiltBoundsAnchor3,   kBuiltInsetAnchor10, kBuiltInsetAnchor50,
                                              kBuiltBoundsCodeAnchor};
     for (std::size_t i = 0; i < kBoundAnchorWrites.size(); ++i) {
         const AnchorWrites& group = kBoundAnchorWrites[i];

@@ -1,5 +1,5 @@
-#include "patches/ipl_limits.h"
 #include "limits/limit_table.h"
+#include "patches/ipl_limits.h"
 #include "support/stock_plants.h"
 
 namespace quindle::test {

@@ -19,8 +19,9 @@ struct SpreadSite {
 };
 
 std::int32_t TellingRowsOf(const IdTable& table, std::int32_t groupOffset) {
-    return static_cast<std::int32_t>(std::count_if(table.tellingRows.begin(), table.tellingRows.end(),
-                                                   [&](const TellingRow& row) { return row.groupOffset == groupOffset; }));
+    return static_cast<std::int32_t>(
+        std::count_if(table.tellingRows.begin(), table.tellingRows.end(),
+                      [&](const TellingRow& row) { return row.groupOffset == groupOffset; }));
 }
 
 // The sites that are not telling rows, taken one from each group in turn so the groups
@@ -51,7 +52,8 @@ void PlantObjectPools(ImageBuilder& b) {
     for (const ObjectPool& pool : kObjectPools) {
         std::size_t site = 0;
         for (const TableGroup& group : pool.groups) {
-            for (std::int32_t n = 0; n < group.sites; ++n) b.PlantInt(pool.addressSites[site++], pool.oldBase + group.offset);
+            for (std::int32_t n = 0; n < group.sites; ++n)
+                b.PlantInt(pool.addressSites[site++], pool.oldBase + group.offset);
         }
         b.PlantInt(pool.sizeSite, pool.SizeFor(pool.defaultCount));
         for (const std::int32_t count : pool.countSites) b.PlantInt(count, pool.defaultCount);
@@ -60,7 +62,8 @@ void PlantObjectPools(ImageBuilder& b) {
 
 void PlantCountFamilies(ImageBuilder& b) {
     for (const CountFamily& family : kCountFamilies) {
-        for (const std::int32_t site : family.sites) b.PlantInt(site, family.ValueFor(IntStockOf(Limit::Ids), IntStockOf(Limit::Txds)));
+        for (const std::int32_t site : family.sites)
+            b.PlantInt(site, family.ValueFor(IntStockOf(Limit::Ids), IntStockOf(Limit::Txds)));
     }
 }
 
@@ -75,7 +78,8 @@ std::vector<PlantedTableSite> IdTableLayout(const IdTable& table) {
     for (const TailGroup& tail : table.tailGroups) {
         const std::int32_t offset =
             table.entrySize * (IntStockOf(Limit::Ids) + (tail.pastTxds ? IntStockOf(Limit::Txds) : 0)) + tail.add;
-        for (std::int32_t n = 0; n < tail.siteCount; ++n) sites.push_back({tail.sites[static_cast<std::size_t>(n)], offset});
+        for (std::int32_t n = 0; n < tail.siteCount; ++n)
+            sites.push_back({tail.sites[static_cast<std::size_t>(n)], offset});
     }
     return sites;
 }

@@ -1,5 +1,5 @@
-#include "patches/node_limits.h"
 #include "limits/limit_table.h"
+#include "patches/node_limits.h"
 #include "support/stock_plants.h"
 
 namespace quindle::test {

@@ -23,9 +23,9 @@ namespace quindle::test {
 
 // One planted grid-conversion instruction (fmul or fadd with an absolute operand).
 struct PlantedGridInstruction {
-    std::int32_t address;   // reference-layout game address of its first byte
-    bool multiply;          // fmul (D8 0D) rather than fadd (D8 05)
-    std::int32_t operand;   // as planted (already 8 higher where the length asks for it)
+    std::int32_t address;  // reference-layout game address of its first byte
+    bool multiply;         // fmul (D8 0D) rather than fadd (D8 05)
+    std::int32_t operand;  // as planted (already 8 higher where the length asks for it)
     // Preceded by a byte D8, so the search's matching rule does not find it: its bytes
     // must survive every update.
     bool hidden;

@@ -15,7 +15,8 @@ template <std::size_t N>
 std::array<std::uint8_t, N> StockWaterCode(const std::array<std::uint8_t, N>& patch, std::int32_t blockAddress,
                                            std::int32_t stockProbe) {
     std::array<std::uint8_t, N> stock{};
-    std::transform(patch.begin(), patch.end(), stock.begin(), [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
+    std::transform(patch.begin(), patch.end(), stock.begin(),
+                   [](std::uint8_t b) { return static_cast<std::uint8_t>(~b); });
     stock[static_cast<std::size_t>(stockProbe - blockAddress)] = kWaterStockValue;
     return stock;
 }

@@ -1,5 +1,6 @@
 #include "support/temp_dir.h"
 
+#include <stdlib.h>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -7,7 +8,6 @@
 #include <random>
 #include <stdexcept>
 #include <string_view>
-#include <stdlib.h>
 
 #include "io/path_text.h"
 
@@ -42,8 +42,8 @@ TempDir::~TempDir() {
     // Tests make files read-only; give the permissions back so everything can go.
     for (auto it = std::filesystem::recursive_directory_iterator(path_, ec);
          !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec)) {
-        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
-                                     std::filesystem::perm_options::add, ec);
+        std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all, std::filesystem::perm_options::add,
+                                     ec);
     }
     std::filesystem::remove_all(path_, ec);
 }

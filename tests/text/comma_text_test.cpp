@@ -23,7 +23,14 @@ TEST(SplitCommaText, SeparatorsQuotesAndEmptyFields) {
         {"\t1 -1\t0  36 -1312 60 0 1 1 0 0 1  ", {"1", "-1", "0", "36", "-1312", "60", "0", "1", "1", "0", "0", "1"}},
         {"a , b", {"a", "b"}},
         // Every code from 1 to 32 is a blank; codes above 127 are text.
-        {"\x01" "a\x1f" "b\x7f" " \x80" "c", {"a", "b\x7f", "\x80" "c"}},
+        {"\x01"
+         "a\x1f"
+         "b\x7f"
+         " \x80"
+         "c",
+         {"a", "b\x7f",
+          "\x80"
+          "c"}},
         // Two commas with nothing between them give an empty field, also at the start.
         {"a,,b", {"a", "", "b"}},
         {"a, ,b", {"a", "", "b"}},

@@ -24,20 +24,25 @@ using test::Layout;
 // may take over instructions that rows 1 to 9 rewrote: then the instruction is rewritten twice
 // and the last rewrite counts.
 struct Rewrite {
-    std::int32_t offset;      // buffer offset
-    int row;                  // 1 to 20
-    std::int32_t operand;     // the operand it reads after this rewrite
+    std::int32_t offset;   // buffer offset
+    int row;               // 1 to 20
+    std::int32_t operand;  // the operand it reads after this rewrite
 };
 
 std::array<std::uint8_t, 6> Instruction(const std::uint8_t (&opcode)[2], std::int32_t operand) {
     const auto a = static_cast<std::uint32_t>(operand);
-    return {opcode[0], opcode[1], static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(a >> 8),
-            static_cast<std::uint8_t>(a >> 16), static_cast<std::uint8_t>(a >> 24)};
+    return {opcode[0],
+            opcode[1],
+            static_cast<std::uint8_t>(a),
+            static_cast<std::uint8_t>(a >> 8),
+            static_cast<std::uint8_t>(a >> 16),
+            static_cast<std::uint8_t>(a >> 24)};
 }
 
 class RedirectReplay {
 public:
-    RedirectReplay(std::vector<std::uint8_t> bytes, bool sizeVariant) : image_(std::move(bytes)), sizeVariant_(sizeVariant) {}
+    RedirectReplay(std::vector<std::uint8_t> bytes, bool sizeVariant)
+        : image_(std::move(bytes)), sizeVariant_(sizeVariant) {}
 
     std::vector<Rewrite> Run() {
         int row = 1;
@@ -82,10 +87,10 @@ struct World {
 };
 
 constexpr std::array<World, 4> kWorlds{{
-    {2000, -2000, 1600, -2400, 2000, -2000, 1600, -2400},   // the game's own
-    {4000, -4000, 3000, -3000, 4000, -4000, 4000, -4000},   // east and west widened
-    {3000, -3000, 4000, -4000, 4000, -4000, 4000, -4000},   // north and south widened
-    {6000, -2000, 1000, -3000, 6000, -2000, 3000, -5000},   // off centre
+    {2000, -2000, 1600, -2400, 2000, -2000, 1600, -2400},  // the game's own
+    {4000, -4000, 3000, -3000, 4000, -4000, 4000, -4000},  // east and west widened
+    {3000, -3000, 4000, -4000, 4000, -4000, 4000, -4000},  // north and south widened
+    {6000, -2000, 1000, -3000, 6000, -2000, 3000, -5000},  // off centre
 }};
 
 class RedirectedGrid : public ::testing::TestWithParam<Layout> {
@@ -142,7 +147,7 @@ public:
         Append(code, {0xD9, 0x05}, kInput);          // fld dword [input]
         code.insert(code.end(), multiply.begin(), multiply.end());
         code.insert(code.end(), add.begin(), add.end());
-        Append(code, {0xD9, 0x1D}, kOutput);         // fstp dword [output]
+        Append(code, {0xD9, 0x1D}, kOutput);  // fstp dword [output]
         emulator_.Write(code_, code);
         end_ = code_ + static_cast<std::uint32_t>(code.size());
     }
@@ -174,8 +179,8 @@ TEST_P(GridArithmetic, CornersAndCentreOfTheSquaredWorldLandOnTheGrid) {
     const auto [builder, stock] = test::OpenStockImage(GetParam().variant, GetParam().length);
     const auto standing = LastRewrites(RedirectReplay(stock.ImageData(), stock.IsSizeVariant()).Run());
     for (const World& w : kWorlds) {
-        SCOPED_TRACE("N " + std::to_string(w.north) + " S " + std::to_string(w.south) + " E " +
-                     std::to_string(w.east) + " W " + std::to_string(w.west));
+        SCOPED_TRACE("N " + std::to_string(w.north) + " S " + std::to_string(w.south) + " E " + std::to_string(w.east) +
+                     " W " + std::to_string(w.west));
         ExecutableImage image = stock;
         WriteBounds(image, w.north, w.south, w.east, w.west, 80);
         const std::vector<std::uint8_t>& after = image.ImageData();

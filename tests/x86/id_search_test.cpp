@@ -34,7 +34,8 @@ struct Routines {
 };
 
 Routines RoutinesOf(const test::ImageBuilder& builder) {
-    return {static_cast<std::uint32_t>(builder.Shifted(kCopyName)), static_cast<std::uint32_t>(builder.Shifted(kCompareNames))};
+    return {static_cast<std::uint32_t>(builder.Shifted(kCopyName)),
+            static_cast<std::uint32_t>(builder.Shifted(kCompareNames))};
 }
 // Where the code stores the index it found, relative to esi.
 constexpr std::uint32_t kFoundIdAt = 0x7D1DE0;
@@ -52,7 +53,8 @@ std::int32_t PointerTableFrom(std::int32_t e, const MapLimitValues& v) {
 // renewed operands holding the moved table and the ID count.
 DecodedStream ExpectSearchCode(const Disassembler& disassembler, const ExecutableImage& image, const Routines& routines,
                                std::int32_t table, std::int32_t ids) {
-    const DecodedStream code = disassembler.StreamAt(image, kIdSearchPatchAddress, static_cast<std::int32_t>(kIdSearchPatch.size()));
+    const DecodedStream code =
+        disassembler.StreamAt(image, kIdSearchPatchAddress, static_cast<std::int32_t>(kIdSearchPatch.size()));
     EXPECT_TRUE(code.complete) << "no instruction at 0x" << std::hex << code.stoppedAt;
     std::vector<std::int64_t> calls;
     for (const Decoded& d : code.instructions) {
@@ -89,7 +91,8 @@ struct Named {
 // calls stood in for by hooks where the image has them.
 class SearchRun {
 public:
-    SearchRun(const ExecutableImage& image, const Routines& routines, std::int32_t table, const std::vector<Named>& entries)
+    SearchRun(const ExecutableImage& image, const Routines& routines, std::int32_t table,
+              const std::vector<Named>& entries)
         : emulator_(image), entries_(entries) {
         emulator_.Map(kRecords, 0x10000);
         emulator_.Map(kStack, 0x10000);
@@ -116,11 +119,11 @@ public:
     }
 
     struct Outcome {
-        std::string stopped;  // empty when the code ran to its end
-        bool stackKept;       // esp as it was
-        bool found;           // bl
-        std::uint32_t stored; // at esi + 0x7D1DE0
-        int copies;           // names the copy routine was asked for
+        std::string stopped;   // empty when the code ran to its end
+        bool stackKept;        // esp as it was
+        bool found;            // bl
+        std::uint32_t stored;  // at esi + 0x7D1DE0
+        int copies;            // names the copy routine was asked for
     };
 
     Outcome Search(const std::string& name) {
@@ -154,9 +157,9 @@ private:
 // as there are entries up to it; a name past the count or in no entry is not found.
 std::vector<Named> EntriesAround(std::int32_t ids) {
     return {
-        {0, "ped_first", "PED_FIRST"},         {6499, "lamppost", "LAMPPOST"},
-        {6500, "Barrel_6500", "BARREL_6500"},  {15000, "palm_tree15k", "PALM_TREE15K"},
-        {ids - 1, "last_id", "LAST_ID"},       {ids, "past_the_count", "PAST_THE_COUNT"},
+        {0, "ped_first", "PED_FIRST"},        {6499, "lamppost", "LAMPPOST"},
+        {6500, "Barrel_6500", "BARREL_6500"}, {15000, "palm_tree15k", "PALM_TREE15K"},
+        {ids - 1, "last_id", "LAST_ID"},      {ids, "past_the_count", "PAST_THE_COUNT"},
     };
 }
 
@@ -164,7 +167,8 @@ void ExpectSearches(const ExecutableImage& image, const Routines& routines, std:
     const std::vector<Named> entries = EntriesAround(ids);
     SearchRun run(image, routines, table, entries);
     const auto entriesBelow = [&](std::int32_t limit) {
-        return static_cast<int>(std::count_if(entries.begin(), entries.end(), [&](const Named& n) { return n.id < limit; }));
+        return static_cast<int>(
+            std::count_if(entries.begin(), entries.end(), [&](const Named& n) { return n.id < limit; }));
     };
     for (const Named& n : entries) {
         SCOPED_TRACE(n.sought);

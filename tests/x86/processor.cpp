@@ -64,8 +64,7 @@ Decoded FromCapstone(csh handle, const cs_insn& insn) {
                 o.hasBase = op.mem.base != X86_REG_INVALID;
                 o.hasIndex = op.mem.index != X86_REG_INVALID;
                 break;
-            default:
-                throw std::logic_error("unexpected operand kind");
+            default: throw std::logic_error("unexpected operand kind");
         }
         d.operandList.push_back(o);
     }
@@ -145,7 +144,8 @@ Emulator::Emulator(const ExecutableImage& image) {
     const auto copy = [&](std::int64_t fileOffset, std::int64_t length, std::uint32_t address) {
         const std::int64_t end = std::min<std::int64_t>(fileOffset + length, static_cast<std::int64_t>(file.size()));
         if (end <= fileOffset) return;
-        Write(address, std::span(file).subspan(static_cast<std::size_t>(fileOffset), static_cast<std::size_t>(end - fileOffset)));
+        Write(address, std::span(file).subspan(static_cast<std::size_t>(fileOffset),
+                                               static_cast<std::size_t>(end - fileOffset)));
     };
     const SectionWalk walk = WalkSectionTable(image);
     copy(0, walk.first, base);  // the headers, up to the section table
@@ -170,11 +170,14 @@ void Emulator::Write(std::uint32_t address, std::span<const std::uint8_t> bytes)
 
 void Emulator::WriteInt(std::uint32_t address, std::uint32_t value) {
     const std::array<std::uint8_t, 4> bytes{static_cast<std::uint8_t>(value), static_cast<std::uint8_t>(value >> 8),
-                                            static_cast<std::uint8_t>(value >> 16), static_cast<std::uint8_t>(value >> 24)};
+                                            static_cast<std::uint8_t>(value >> 16),
+                                            static_cast<std::uint8_t>(value >> 24)};
     Write(address, bytes);
 }
 
-void Emulator::WriteFloat(std::uint32_t address, float value) { WriteInt(address, std::bit_cast<std::uint32_t>(value)); }
+void Emulator::WriteFloat(std::uint32_t address, float value) {
+    WriteInt(address, std::bit_cast<std::uint32_t>(value));
+}
 
 void Emulator::WriteText(std::uint32_t address, const std::string& text) {
     std::vector<std::uint8_t> bytes(text.begin(), text.end());
@@ -217,8 +220,8 @@ void Emulator::Reached(uc_struct*, std::uint64_t, std::uint32_t, void* user) {
 void Emulator::OnReach(std::uint32_t address, std::function<void(Emulator&)> action) {
     hooks_.push_back({this, std::move(action)});
     uc_hook handle = 0;
-    Check(uc_hook_add(uc_, &handle, UC_HOOK_CODE, reinterpret_cast<void*>(&Emulator::Reached), &hooks_.back(),
-                      address, address),
+    Check(uc_hook_add(uc_, &handle, UC_HOOK_CODE, reinterpret_cast<void*>(&Emulator::Reached), &hooks_.back(), address,
+                      address),
           "uc_hook_add");
 }
 

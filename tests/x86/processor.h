@@ -22,11 +22,11 @@ std::vector<std::uint8_t> GameBytes(const ExecutableImage& image, std::int32_t a
 // One operand as the processor reads it. Memory operands carry no segment override here.
 struct DecodedOperand {
     enum class Kind { Register, Immediate, Memory } kind;
-    std::int64_t immediate = 0;       // Immediate; for a relative branch, its absolute target
-    std::int64_t displacement = 0;    // Memory
-    bool hasBase = false;             // Memory: a base register
-    bool hasIndex = false;            // Memory: an index register
-    std::string reg;                  // Register
+    std::int64_t immediate = 0;     // Immediate; for a relative branch, its absolute target
+    std::int64_t displacement = 0;  // Memory
+    bool hasBase = false;           // Memory: a base register
+    bool hasIndex = false;          // Memory: an index register
+    std::string reg;                // Register
 };
 
 struct Decoded {

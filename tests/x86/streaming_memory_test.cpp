@@ -138,9 +138,8 @@ public:
             });
         }
         // The push's operand, on the stack once it has run.
-        emulator_.OnReach(static_cast<std::uint32_t>(kStreamingPush + 5), [this](Emulator& e) {
-            pushed_ = e.ReadInt(e.Register(UC_X86_REG_ESP));
-        });
+        emulator_.OnReach(static_cast<std::uint32_t>(kStreamingPush + 5),
+                          [this](Emulator& e) { pushed_ = e.ReadInt(e.Register(UC_X86_REG_ESP)); });
     }
 
     struct Outcome {
@@ -177,7 +176,8 @@ TEST_P(WidenedPush, TheProcessorRunsTheWidenedCodeIntoEachRoutineAndBack) {
     std::vector<StockCall> calls;
     for (const Decoded& d : Decode(image, kShortLength).instructions) {
         if (d.mnemonic != "call") continue;
-        calls.push_back({static_cast<std::uint32_t>(d.End()), static_cast<std::uint32_t>(d.operandList.at(0).immediate)});
+        calls.push_back(
+            {static_cast<std::uint32_t>(d.End()), static_cast<std::uint32_t>(d.operandList.at(0).immediate)});
     }
     ASSERT_EQ(calls.size(), 3u);
     std::vector<std::uint32_t> returns;

@@ -5,8 +5,8 @@
 
 #include <unicorn/unicorn.h>
 
-#include "patches/test_action.h"
 #include "patches/sites/test_action_sites.h"
+#include "patches/test_action.h"
 #include "patches/water_patch.h"
 #include "support/expected_limits.h"
 #include "x86/layouts.h"
@@ -111,16 +111,25 @@ void ExpectClampBlock(const Disassembler& d, const ExecutableImage& image, const
     EXPECT_EQ(setToZero, block.clamped);
     // The last value, at 31 or above, leaves the block for the game's code right after it.
     EXPECT_EQ(setTo31, std::vector<std::string>(block.clamped.begin(), block.clamped.end() - 1));
-    for (int n = 1; n <= block.trailingNops; ++n) EXPECT_EQ(is[is.size() - static_cast<std::size_t>(n)].mnemonic, "nop");
+    for (int n = 1; n <= block.trailingNops; ++n)
+        EXPECT_EQ(is[is.size() - static_cast<std::size_t>(n)].mnemonic, "nop");
 }
 
 TEST_P(RewrittenCode, BothWaterClampBlocksDecodeAsClampsOfTheirFourValues) {
     auto [builder, image] = test::OpenStockImage(GetParam().variant, GetParam().length);
     ASSERT_EQ(PatchWaterClamps(image), WaterCode::Unpatched);
     const std::array<ClampBlock, 2> blocks{{
-        {"block A", kWaterBlockA, static_cast<std::int32_t>(kWaterBlockABytes.size()), 8, 3,
+        {"block A",
+         kWaterBlockA,
+         static_cast<std::int32_t>(kWaterBlockABytes.size()),
+         8,
+         3,
          {"dword ptr [esp + 0x5c]", "dword ptr [esp + 0x4c]", "dword ptr [esp + 0x50]", "dword ptr [esp + 0x38]"}},
-        {"block B", kWaterBlockB, static_cast<std::int32_t>(kWaterBlockBBytes.size()), 5, 2,
+        {"block B",
+         kWaterBlockB,
+         static_cast<std::int32_t>(kWaterBlockBBytes.size()),
+         5,
+         2,
          {"dword ptr [esp + 0x1c]", "dword ptr [esp + 0x20]", "edi", "esi"}},
     }};
     for (const ClampBlock& block : blocks) ExpectClampBlock(disassembler_, image, block);
@@ -151,7 +160,7 @@ TEST_P(TestActionRun, EachReaderLoadsItsNewConstant) {
     Emulator emulator(image);
     emulator.Map(kScratchCode, 0x1000);
     emulator.Map(kScratchStack, 0x1000);
-    const std::vector<std::uint8_t> reset{0xDB, 0xE3};                // fninit
+    const std::vector<std::uint8_t> reset{0xDB, 0xE3};                               // fninit
     const std::vector<std::uint8_t> store = WithAddress({0xD9, 0x1D}, kScratchOut);  // fstp dword [out]
     emulator.Write(kScratchCode, reset);
     emulator.Write(kScratchCode + 0x10, store);
@@ -197,9 +206,18 @@ struct ClampProgram {
 };
 
 const std::array<ClampProgram, 2> kClampPrograms{{
-    {"block A", kWaterBlockA, static_cast<std::int32_t>(kWaterBlockABytes.size()), 8,
-     {{{0x5C, UC_X86_REG_INVALID}, {0x4C, UC_X86_REG_INVALID}, {0x50, UC_X86_REG_INVALID}, {0x38, UC_X86_REG_INVALID}}}},
-    {"block B", kWaterBlockB, static_cast<std::int32_t>(kWaterBlockBBytes.size()), 5,
+    {"block A",
+     kWaterBlockA,
+     static_cast<std::int32_t>(kWaterBlockABytes.size()),
+     8,
+     {{{0x5C, UC_X86_REG_INVALID},
+       {0x4C, UC_X86_REG_INVALID},
+       {0x50, UC_X86_REG_INVALID},
+       {0x38, UC_X86_REG_INVALID}}}},
+    {"block B",
+     kWaterBlockB,
+     static_cast<std::int32_t>(kWaterBlockBBytes.size()),
+     5,
      {{{0x1C, UC_X86_REG_INVALID}, {0x20, UC_X86_REG_INVALID}, {0, UC_X86_REG_EDI}, {0, UC_X86_REG_ESI}}}},
 }};
 
