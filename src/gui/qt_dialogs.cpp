@@ -131,7 +131,7 @@ bool RunFileDialog(FileDialogSpec& dialogSettings, QFileDialog::AcceptMode mode)
     while (dialog.exec() == QDialog::Accepted) {
         const QStringList files = dialog.selectedFiles();
         if (files.isEmpty()) return false;
-        const QString chosen = files.first();
+        const QString& chosen = files.first();
         if (const QString refusal = FileDialogRefusal(dialogSettings, chosen); !refusal.isEmpty()) {
             RunBox(&dialog, MessageIcon::Warning, dialog.windowTitle(), refusal, MessageButtons::Ok);
             continue;

@@ -77,7 +77,7 @@ void OpenFileFromArguments(StartWindow& startWindow, const QStringList& argument
     parser.parse(arguments);
     const QStringList files = parser.positionalArguments();
     if (files.isEmpty()) return;
-    const QString name = files.front();
+    const QString& name = files.front();  // the lambda keeps its own copy
     QTimer::singleShot(0, &startWindow, [&startWindow, name] { startWindow.OpenGivenFile(name); });
 }
 
