@@ -1,8 +1,10 @@
 #include "cli/utf8_command_line.h"
 
 #ifdef _WIN32
-#include <shellapi.h>
+// windows.h first: shellapi.h needs its types.
 #include "io/windows_api.h"
+
+#include <shellapi.h>
 #endif
 
 namespace quindle::cli {
